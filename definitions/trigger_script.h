@@ -1,0 +1,27 @@
+// A .TRG file to a script of its CREATE TRIGGER statements.
+#ifndef QUARRIMEND_DEFINITIONS_TRIGGER_SCRIPT_H_
+#define QUARRIMEND_DEFINITIONS_TRIGGER_SCRIPT_H_
+
+#include <string>
+
+namespace qm {
+
+// Receives the statements when they are sent to a server instead of being
+// written into the script (the save-in-database mode).
+class TriggerStatementSink {
+ public:
+  virtual ~TriggerStatementSink() = default;
+  // Executes one statement; returns false when the server refused it.
+  virtual bool Execute(const std::string& statement) = 0;
+  // Reports a progress line ("Trigger Created Successfully." ...).
+  virtual void Report(const std::string& line) = 0;
+};
+
+// Returns the script (each statement between "DELIMITER $$" and "DELIMITER ;"
+// lines); empty when the file cannot be opened or holds no trigger. With a
+// sink, the statements go to it and the result stays empty.
+std::string BuildTriggerScript(const std::string& path, TriggerStatementSink* sink = nullptr);
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_DEFINITIONS_TRIGGER_SCRIPT_H_

@@ -1,0 +1,80 @@
+// CTableReader: the engine object. It holds everything that belongs to the
+// table being shown: its definition, the open data files, the rows of the
+// batch on show and the paging state.
+#ifndef QUARRIMEND_ENGINE_TABLE_READER_H_
+#define QUARRIMEND_ENGINE_TABLE_READER_H_
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/app_values.h"
+#include "engine/file.h"
+#include "engine/table_definition.h"
+
+namespace qm {
+
+constexpr size_t maxRowsPerBatch = 1000;
+
+// Where a batch of rows starts: an InnoDB page number and record offset, or
+// page 0 and a .MYD file offset.
+struct RowBookmark {
+  uint64_t page = 0;
+  uint64_t offset = 0;
+};
+
+// The text of every field of one row, in column order.
+using RenderedRow = std::vector<std::string>;
+
+class CTableReader {
+ public:
+  explicit CTableReader(AppValues& app) : m_app(app) {}
+  CTableReader(const CTableReader&) = delete;
+  CTableReader& operator=(const CTableReader&) = delete;
+
+  // Reads the table definition of a .frm file, appending to the column and
+  // value lists. Returns true when the definition was read. Implemented with
+  // the .frm reader.
+  bool ReadFrmFile(const std::string& path);
+
+  // Opens the system tablespace and loads its dictionary. True when the file
+  // could be opened. A set *stop abandons the load.
+  bool LoadSystemDictionary(const std::string& path, const std::atomic<bool>* stop = nullptr);
+
+  // Empties the per-table lists (definition lists, rows).
+  void ClearTableLists();
+  // Closes the MyISAM data file and the table's own tablespace.
+  void CloseTableFiles();
+  // Closes every data file, the system tablespace included.
+  void CloseAllFiles();
+
+  AppValues& m_app;
+  TableDefinition m_definition;
+  // What went wrong in the last .frm read (empty after success).
+  std::string m_lastFrmError;
+
+  File m_mydFile;     // MyISAM data file
+  File m_systemFile;  // system tablespace (ibdata1)
+  File m_tableFile;   // the table's own tablespace (.ibd)
+
+  std::vector<RenderedRow> m_rows;
+
+  // Paging state.
+  std::deque<RowBookmark> m_bookmarks;
+  bool m_moreRows = false;
+  bool m_suppressBookmarks = false;
+  bool m_blobsFromTableFile = false;
+  int64_t m_nRowsListed = 0;
+  int64_t m_nPageFirstRow = 0;
+  int64_t m_nPageLastRow = 0;
+  RowBookmark m_pageBookmark;
+
+  // Resets the paging state for a new selection.
+  void ResetPaging();
+};
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_ENGINE_TABLE_READER_H_

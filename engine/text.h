@@ -1,0 +1,32 @@
+// Text conversions. Texts inside the engine are UTF-8 std::string.
+#ifndef QUARRIMEND_ENGINE_TEXT_H_
+#define QUARRIMEND_ENGINE_TEXT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// The single-byte code page (Windows-1252) to UTF-8, byte for byte; the five
+// bytes the code page leaves undefined map to the C1 controls of the same value.
+std::string Cp1252ToUtf8(std::string_view bytes);
+// As above, up to the first zero byte.
+std::string Cp1252ToUtf8UntilZero(std::string_view bytes);
+// True when bytes are well-formed UTF-8 (no overlongs, no surrogates).
+bool IsValidUtf8(std::string_view bytes);
+// bytes as they are when they are valid UTF-8, else through Windows-1252.
+std::string Utf8OrCp1252(std::string_view bytes);
+// Appends the UTF-8 form of a code point (replacement character when invalid).
+void AppendUtf8(std::string* out, uint32_t code_point);
+// UTF-8 text to UTF-16LE bytes; invalid sequences become U+FFFD.
+std::string Utf8ToUtf16le(std::string_view text);
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+LocalTime CurrentLocalTime();
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_ENGINE_TEXT_H_

@@ -1,0 +1,87 @@
+// The display operations the scan, the selection driver and the paging code
+// need from a window. The desktop program implements them with its widgets
+// (calls from the scan's worker thread are carried out on the window's thread,
+// the worker waiting for each); the command-line tool and the tests implement
+// them in memory (RecordingDisplay).
+#ifndef QUARRIMEND_RUN_DISPLAY_H_
+#define QUARRIMEND_RUN_DISPLAY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+// A node of the catalogue tree; 0 is no node.
+using TreeItem = uint64_t;
+constexpr TreeItem kNoTreeItem = 0;
+
+// Icon indices of the catalogue tree's image list.
+constexpr int kIconFolder = 0;
+constexpr int kIconKeys = 2;
+constexpr int kIconViews = 15;
+constexpr int kIconTriggers = 21;
+
+// Width in pixels of every record-list column.
+constexpr int kListColumnWidth = 200;
+
+class IDisplay {
+ public:
+  virtual ~IDisplay() = default;
+
+  // Catalogue tree.
+  virtual void TreeDeleteAll() = 0;
+  // Appends a node as the last child of parent (kNoTreeItem: a top node).
+  virtual TreeItem TreeInsert(const std::string& label, int icon, TreeItem parent) = 0;
+  virtual void TreeSetData(TreeItem item, int64_t data) = 0;
+  virtual int64_t TreeGetData(TreeItem item) = 0;
+  virtual std::string TreeGetText(TreeItem item) = 0;
+  virtual TreeItem TreeGetParent(TreeItem item) = 0;
+  virtual void TreeSelect(TreeItem item) = 0;
+  virtual void TreeExpand(TreeItem item) = 0;
+  // busy: disabled with a greyed look; not busy: enabled, its own colours back.
+  virtual void TreeSetBusy(bool busy) = 0;
+  virtual void TreeRepaint() {}
+
+  // Output pane: one status line per row.
+  virtual void OutputDeleteAll() = 0;
+  virtual void OutputInsertLine(int index, const std::string& text) = 0;
+
+  // Caption bar.
+  virtual void SetCaption(const std::string& text) = 0;
+  // Busy indicator.
+  virtual void ShowBusy(bool visible) = 0;
+
+  // Record list.
+  virtual void ListDeleteAllRows() = 0;
+  // Deletes the first count columns.
+  virtual void ListDeleteColumns(size_t count) = 0;
+  virtual void ListDeleteAllColumns() = 0;
+  // Appends a column (left-aligned) with its heading and width.
+  virtual void ListAddColumn(const std::string& heading, int width) = 0;
+  // Appends a row; cells[k] is the text of column k.
+  virtual void ListAddRow(const std::vector<std::string>& cells) = 0;
+  virtual size_t ListRowCount() = 0;
+  virtual void ListShow(bool visible) = 0;
+  virtual void ListRepaint() {}
+
+  // SQL text pane (read-only).
+  virtual void SqlSetText(const std::string& text) = 0;
+  virtual void SqlShow(bool visible) = 0;
+
+  // "Previous Records" and "Next Records".
+  virtual void PagingShow(bool visible) = 0;
+  virtual void EnablePrevious(bool enabled) = 0;
+  virtual void EnableNext(bool enabled) = 0;
+
+  // Dialogs with the user. Every box carries the product caption.
+  virtual void ShowMessage(const std::string& text) = 0;  // information icon, OK
+  virtual bool AskYesNo(const std::string& text) = 0;     // true on Yes
+  // A file-open dialog for any file; the chosen path, or empty when cancelled.
+  virtual std::string BrowseForFile() = 0;
+};
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_RUN_DISPLAY_H_

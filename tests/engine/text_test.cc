@@ -1,0 +1,51 @@
+#include "engine/text.h"
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+TEST(Text, Cp1252ToUtf8) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"abc", "abc"},
+      {"\x80", "\xE2\x82\xAC"},          // euro sign
+      {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},  // été
+      {"\x81", "\xC2\x81"},              // undefined in the code page: kept as C1
+      {"\xFF", "\xC3\xBF"},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cp1252ToUtf8(c.in), c.out) << c.in;
+  EXPECT_EQ(Cp1252ToUtf8UntilZero(std::string("ab\0cd", 5)), "ab");
+}
+
+TEST(Text, Utf8Validity) {
+  struct Case {
+    std::string in;
+    bool valid;
+  } cases[] = {
+      {"plain", true},
+      {"\xC3\xA9", true},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xC3", false},              // truncated
+      {"\xC0\xAF", false},          // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xE9t\xE9", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.in), c.valid) << c.in;
+  EXPECT_EQ(Utf8OrCp1252("\xE9"), "\xC3\xA9");
+  EXPECT_EQ(Utf8OrCp1252("\xC3\xA9"), "\xC3\xA9");
+}
+
+TEST(Text, Utf8ToUtf16le) {
+  EXPECT_EQ(Utf8ToUtf16le("A\r\n"), std::string("A\0\r\0\n\0", 6));
+  EXPECT_EQ(Utf8ToUtf16le("\xE2\x82\xAC"), std::string("\xAC\x20", 2));
+  EXPECT_EQ(Utf8ToUtf16le("\xF0\x9F\x98\x80"), std::string("\x3D\xD8\x00\xDE", 4));
+  EXPECT_EQ(Utf8ToUtf16le("\xFF"), std::string("\xFD\xFF", 2));
+}
+
+}  // namespace
+}  // namespace qm
