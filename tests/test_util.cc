@@ -1,0 +1,63 @@
+#include "tests/test_util.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace qm {
+namespace testing_util {
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/qm-test-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Read-only files and folders made by a test must not stop the clean-up.
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::Path(const std::string& relative) const { return path_ + "/" + relative; }
+
+std::string TempDir::MakeFolder(const std::string& relative) const {
+  std::string p = Path(relative);
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+std::string TempDir::WriteFile(const std::string& relative, const std::string& bytes) const {
+  std::string p = Path(relative);
+  std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return p;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string SourceDir() {
+#ifdef QM_SOURCE_DIR
+  return QM_SOURCE_DIR;
+#else
+  const char* s = std::getenv("QM_SOURCE_DIR");
+  return s ? s : ".";
+#endif
+}
+
+}  // namespace testing_util
+}  // namespace qm
