@@ -249,3 +249,32 @@ TEST_F(SessionTest, CloseRequest) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+// Bytes this process has read through read system calls so far.
+long long BytesReadByProcess() {
+  std::string io = testing_util::ReadWholeFile("/proc/self/io");
+  size_t at = io.find("rchar: ");
+  return at == std::string::npos ? -1 : std::stoll(io.substr(at + 7));
+}
+
+TEST_F(SessionTest, ScanReadsOnlyListingsAndTheFirstBytesOfDefinitions) {
+  const size_t kFileSize = 1 << 20;
+  for (int i = 0; i < 8; ++i) {
+    std::string big = kTableHead + std::string(kFileSize, 'x');
+    dir.WriteFile("data/db/t" + std::to_string(i) + ".frm", big);
+    dir.WriteFile("data/db/t" + std::to_string(i) + ".MYD", big);
+  }
+  dir.WriteFile("data/db/v.frm", "TYPE=VIEW\n" + std::string(kFileSize, 'q'));
+  long long before = BytesReadByProcess();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/io";
+  ASSERT_TRUE(Scan());
+  long long read = BytesReadByProcess() - before;
+  EXPECT_EQ(session.m_catalogue.m_tables.size(), 8u);
+  EXPECT_LT(read, 64 * 1024) << "the scan read " << read << " bytes";
+}
+
+}  // namespace
+}  // namespace qm
