@@ -36,7 +36,9 @@ TEST(ByteView, ReadsOutsideTheViewGiveZero) {
     SCOPED_TRACE(testing::Message() << "offset " << c.offset << " width " << c.width);
     EXPECT_EQ(v.uint_le(c.offset, c.width), 0u);
     EXPECT_EQ(v.uint_be(c.offset, c.width), 0u);
-    if (c.width <= 8) EXPECT_FALSE(c.width && v.has(c.offset, c.width));
+    if (c.width <= 8) {
+      EXPECT_FALSE(c.width && v.has(c.offset, c.width));
+    }
   }
   EXPECT_EQ(v.u8(9), 0);
 }
