@@ -96,6 +96,26 @@ TEST_F(CliTest, KeysAndRowsPrintTabSeparatedHeadings) {
   EXPECT_EQ(rows.out, "\n");  // the definition cannot be read: no columns
 }
 
+// The log of a run that lists a structure, back to UTF-8 (ASCII content).
+TEST_F(CliTest, LogHoldsTheRunAndTheSelection) {
+  ASSERT_EQ(RunWithLog({"keys", data, "shop", "t1"}).status, kExitOk);
+  std::string bytes;
+  for (const auto& e : std::filesystem::directory_iterator(logs)) bytes = testing_util::ReadWholeFile(e.path());
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  std::string text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(bytes[i]);
+  std::string path = data + "/";
+  EXPECT_EQ(text, "\r\n" + std::string(80, '*') + "\r\n" + path +
+                      " File is selected for recovery....\r\n"
+                      "MySql database File Path:\t" + path + "\r\n"
+                      "Processing ibdata1 File\r\n"
+                      "ibdata1 File cannot be open\r\n"
+                      "Scanning completed for selected database file(s).\r\n"
+                      "Please wait while Keys folder is scanning.\r\n"
+                      "Scanning process completed.\r\n");
+}
+
 TEST_F(CliTest, LogGoesToTheGivenFolderOrATemporaryOne) {
   ASSERT_EQ(RunWithLog({"catalogue", data}).status, kExitOk);
   int logsWritten = 0;
