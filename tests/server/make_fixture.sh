@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Builds a MariaDB data folder from SQL files, together with what the server
+# itself says about it, for the tests that read data folders from their files.
+#
+# Usage: make_fixture.sh [--mariadbd-option OPT]... OUTDIR SQLFILE...
+#
+# OUTDIR is replaced. It receives:
+#   data/                      the data folder, after a clean shutdown (no pid
+#                              file, no socket)
+#   expected/<db>.<table>.tsv  SELECT * of every base table of every non-system
+#                              database, in the client's batch format (header
+#                              line first; ordered by the primary key if any)
+#   expected/columns.tsv, statistics.tsv, tables.tsv, collations.tsv
+#                              rows of information_schema, ordered
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/server/mariadb-lib.sh
+. "$here/mariadb-lib.sh"
+
+usage() {
+  echo "usage: $(basename "$0") [--mariadbd-option OPT]... OUTDIR SQLFILE..." >&2
+  exit 2
+}
+
+server_options=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --mariadbd-option) [ $# -ge 2 ] || usage; server_options+=("$2"); shift 2 ;;
+    --mariadbd-option=*) server_options+=("${1#*=}"); shift ;;
+    --help|-h) usage ;;
+    --) shift; break ;;
+    -*) echo "$(basename "$0"): unknown option $1" >&2; usage ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 2 ] || usage
+outdir=$1
+shift
+sql_files=("$@")
+for f in "${sql_files[@]}"; do
+  [ -r "$f" ] || { echo "$(basename "$0"): cannot read SQL file $f" >&2; exit 1; }
+done
+case $outdir in
+  ""|/) echo "$(basename "$0"): refusing OUTDIR '$outdir'" >&2; exit 1 ;;
+esac
+
+workdir=$(mktemp -d "${TMPDIR:-/tmp}/qmfx.XXXXXX")
+trap 'qm_server_kill; rm -rf "$workdir"' EXIT
+trap 'exit 1' INT TERM
+
+qm_server_start "$workdir" "${server_options[@]}"
+
+for f in "${sql_files[@]}"; do
+  qm_sql --comments <"$f" || qm_fail "SQL file failed: $f"
+done
+
+system_schemas="'mysql','information_schema','performance_schema','sys'"
+expected="$workdir/expected"
+mkdir -p "$expected"
+
+# Every base table, one "db<TAB>table" line each.
+tables=$(qm_sql --batch --raw --skip-column-names -e "
+  SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES
+  WHERE TABLE_TYPE = 'BASE TABLE' AND TABLE_SCHEMA NOT IN ($system_schemas)
+  ORDER BY TABLE_SCHEMA, TABLE_NAME") || qm_fail "cannot list the tables"
+
+quote_name() { printf '`%s`' "${1//\`/\`\`}"; }
+quote_text() { local s=${1//\\/\\\\}; printf "'%s'" "${s//\'/\'\'}"; }
+
+while IFS=$'\t' read -r db table; do
+  [ -n "$db" ] || continue
+  order=$(qm_sql --batch --raw --skip-column-names -e "
+    SELECT GROUP_CONCAT(CONCAT('\`', REPLACE(COLUMN_NAME, '\`', '\`\`'), '\`')
+                        ORDER BY SEQ_IN_INDEX SEPARATOR ', ')
+    FROM information_schema.STATISTICS
+    WHERE TABLE_SCHEMA = $(quote_text "$db") AND TABLE_NAME = $(quote_text "$table")
+      AND INDEX_NAME = 'PRIMARY'") || qm_fail "cannot read the key of $db.$table"
+  query="SELECT * FROM $(quote_name "$db").$(quote_name "$table")"
+  if [ -n "$order" ] && [ "$order" != NULL ]; then query+=" ORDER BY $order"; fi
+  qm_query_to_file "$expected/$db.$table.tsv" "$query"
+done <<<"$tables"
+
+qm_query_to_file "$expected/columns.tsv" "
+  SELECT TABLE_SCHEMA, TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE,
+         DATA_TYPE, IS_NULLABLE, COLUMN_KEY, CHARACTER_MAXIMUM_LENGTH,
+         CHARACTER_OCTET_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE,
+         DATETIME_PRECISION, CHARACTER_SET_NAME, COLLATION_NAME, EXTRA,
+         IS_GENERATED
+  FROM information_schema.COLUMNS
+  WHERE TABLE_SCHEMA NOT IN ($system_schemas)
+  ORDER BY TABLE_SCHEMA, TABLE_NAME, ORDINAL_POSITION"
+qm_query_to_file "$expected/statistics.tsv" "
+  SELECT TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, NON_UNIQUE, SEQ_IN_INDEX,
+         COLUMN_NAME, NULLABLE
+  FROM information_schema.STATISTICS
+  WHERE TABLE_SCHEMA NOT IN ($system_schemas)
+  ORDER BY TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"
+qm_query_to_file "$expected/tables.tsv" "
+  SELECT TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE, ENGINE, ROW_FORMAT, TABLE_COLLATION
+  FROM information_schema.TABLES
+  WHERE TABLE_SCHEMA NOT IN ($system_schemas)
+  ORDER BY TABLE_SCHEMA, TABLE_NAME"
+qm_query_to_file "$expected/collations.tsv" "
+  SELECT c.ID, c.COLLATION_NAME, c.CHARACTER_SET_NAME, s.MAXLEN
+  FROM information_schema.COLLATIONS c
+  JOIN information_schema.CHARACTER_SETS s USING (CHARACTER_SET_NAME)
+  ORDER BY c.ID"
+
+qm_server_stop
+qm_clean_data_folder "$workdir/data"
+
+rm -rf "$outdir"
+mkdir -p "$outdir"
+mv "$workdir/data" "$outdir/data"
+mv "$expected" "$outdir/expected"

@@ -1,0 +1,180 @@
+# Shell functions that start and stop a private MariaDB server on loopback.
+# Sourced by tests/server/make_fixture.sh, samples/make-samples.sh and
+# engine/make_collation_table.sh; the caller sets "set -euo pipefail".
+#
+#   qm_server_start WORKDIR [MARIADBD-OPTION]...
+#       Creates WORKDIR/data with mariadb-install-db and starts mariadbd on it
+#       (socket WORKDIR/sock, log WORKDIR/server.log, a free port on
+#       127.0.0.1). Returns when the server answers.
+#   qm_sql [MARIADB-OPTION]...   runs the mariadb client against the server.
+#   qm_server_stop               clean shutdown; waits until mariadbd exits.
+#   qm_server_kill               kills the server (for error paths).
+#   qm_fail REASON               kills the server, prints one line, exits 1.
+
+QM_SERVER_PID=""
+QM_SERVER_DIR=""
+QM_SERVER_PORT=""
+
+# Seconds to wait for the server to answer and to end.
+: "${QM_SERVER_START_TIMEOUT:=60}"
+: "${QM_SERVER_STOP_TIMEOUT:=60}"
+
+qm_find_program() {
+  local name
+  for name in "$@"; do
+    if command -v "$name" >/dev/null 2>&1; then command -v "$name"; return 0; fi
+    if [ -x "/usr/sbin/$name" ]; then echo "/usr/sbin/$name"; return 0; fi
+  done
+  return 1
+}
+
+qm_fail() {
+  qm_server_kill
+  echo "$(basename "$0"): $*" >&2
+  exit 1
+}
+
+qm_show_log() {
+  if [ -n "$QM_SERVER_DIR" ] && [ -f "$QM_SERVER_DIR/server.log" ]; then
+    echo "---- server log (last 40 lines) ----" >&2
+    tail -n 40 "$QM_SERVER_DIR/server.log" >&2 || true
+    echo "------------------------------------" >&2
+  fi
+}
+
+# Options shared by the bootstrap run of mariadb-install-db and the server:
+# a small ibdata1 that grows 1 MB at a time, small redo log and buffer pool.
+qm_common_options() {
+  echo "--innodb-data-file-path=ibdata1:12M:autoextend"
+  echo "--innodb-autoextend-increment=1"
+  echo "--innodb-log-file-size=8M"
+  echo "--innodb-buffer-pool-size=32M"
+  echo "--character-set-server=utf8mb4"
+  echo "--collation-server=utf8mb4_general_ci"
+}
+
+qm_user_option() {
+  if [ "$(id -u)" = 0 ]; then echo "--user=root"; fi
+}
+
+# A TCP port on 127.0.0.1 that nothing listens on right now.
+qm_free_port() {
+  local port tries
+  # Random probes; 50 tries is plenty on a machine that is not full of servers.
+  for tries in $(seq 1 50); do
+    port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+  done
+  return 1
+}
+
+qm_server_start() {
+  local workdir=$1
+  shift
+  local mariadbd install_db
+  mariadbd=$(qm_find_program mariadbd mysqld) || qm_fail "mariadbd not found"
+  install_db=$(qm_find_program mariadb-install-db mysql_install_db) ||
+    qm_fail "mariadb-install-db not found"
+  command -v mariadb >/dev/null 2>&1 || qm_fail "mariadb client not found"
+  command -v mariadb-admin >/dev/null 2>&1 || qm_fail "mariadb-admin not found"
+
+  QM_SERVER_DIR=$workdir
+  mkdir -p "$workdir/data" "$workdir/tmp"
+  local -a common user extra
+  mapfile -t common < <(qm_common_options)
+  mapfile -t user < <(qm_user_option)
+  extra=("$@")
+
+  if ! "$install_db" --no-defaults "${user[@]}" --datadir="$workdir/data" \
+        --auth-root-authentication-method=normal --skip-test-db \
+        "${common[@]}" "${extra[@]}" >"$workdir/install.log" 2>&1; then
+    cat "$workdir/install.log" >&2
+    qm_fail "mariadb-install-db failed (log above)"
+  fi
+
+  local attempt
+  # A port found free can be taken before the server binds it; retry a few times.
+  for attempt in 1 2 3 4 5; do
+    QM_SERVER_PORT=$(qm_free_port) || qm_fail "no free TCP port found"
+    "$mariadbd" --no-defaults "${user[@]}" --datadir="$workdir/data" \
+      --tmpdir="$workdir/tmp" --socket="$workdir/sock" \
+      --pid-file="$workdir/mariadbd.pid" --port="$QM_SERVER_PORT" \
+      --bind-address=127.0.0.1 --skip-name-resolve --log-error="$workdir/server.log" \
+      "${common[@]}" "${extra[@]}" >>"$workdir/server.out" 2>&1 &
+    QM_SERVER_PID=$!
+    if qm_wait_for_server; then return 0; fi
+    if grep -q "Address already in use" "$workdir/server.log" 2>/dev/null; then
+      qm_server_kill
+      continue
+    fi
+    qm_show_log
+    qm_fail "server did not answer within ${QM_SERVER_START_TIMEOUT}s (log above)"
+  done
+  qm_show_log
+  qm_fail "server could not bind a port after 5 attempts"
+}
+
+# True once the server answers; false when it died or the wait timed out.
+qm_wait_for_server() {
+  local deadline=$(( SECONDS + QM_SERVER_START_TIMEOUT ))
+  # Bounded by the deadline above.
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if ! kill -0 "$QM_SERVER_PID" 2>/dev/null; then return 1; fi
+    if mariadb-admin --no-defaults --socket="$QM_SERVER_DIR/sock" -uroot \
+         --connect-timeout=2 ping >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+qm_sql() {
+  mariadb --no-defaults --socket="$QM_SERVER_DIR/sock" -uroot \
+    --default-character-set=utf8mb4 "$@"
+}
+
+qm_server_stop() {
+  [ -n "$QM_SERVER_PID" ] || return 0
+  if ! mariadb-admin --no-defaults --socket="$QM_SERVER_DIR/sock" -uroot \
+         shutdown >/dev/null 2>&1; then
+    qm_show_log
+    qm_fail "mariadb-admin shutdown failed"
+  fi
+  local deadline=$(( SECONDS + QM_SERVER_STOP_TIMEOUT ))
+  # Bounded by the deadline above.
+  while kill -0 "$QM_SERVER_PID" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      qm_show_log
+      qm_fail "server did not end within ${QM_SERVER_STOP_TIMEOUT}s of shutdown"
+    fi
+    sleep 0.1
+  done
+  wait "$QM_SERVER_PID" 2>/dev/null || true
+  QM_SERVER_PID=""
+}
+
+qm_server_kill() {
+  if [ -n "$QM_SERVER_PID" ]; then
+    kill -9 "$QM_SERVER_PID" 2>/dev/null || true
+    wait "$QM_SERVER_PID" 2>/dev/null || true
+    QM_SERVER_PID=""
+  fi
+}
+
+# Removes what a stopped server leaves beside the tables that a copied data
+# folder would not hold: pid file, socket, the buffer pool dump.
+qm_clean_data_folder() {
+  local data=$1
+  rm -f "$data"/*.pid "$data"/sock "$data"/mysql.sock "$data"/ib_buffer_pool
+}
+
+# Writes the result of a query in the client's batch format (header line
+# included) to a file.
+qm_query_to_file() {
+  local out=$1 query=$2
+  qm_sql --batch -e "$query" >"$out" || qm_fail "query failed: $query"
+}
