@@ -24,7 +24,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 outfile=${1:-"$here/collation (2)"}
 
-workdir=$(mktemp -d "${TMPDIR:-/tmp}/qmcol.XXXXXX")
+workdir=$(qm_make_workdir qmcol)
 trap 'qm_server_kill; rm -rf "$workdir"' EXIT
 trap 'exit 1' INT TERM
 

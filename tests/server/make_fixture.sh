@@ -45,7 +45,7 @@ case $outdir in
   ""|/) echo "$(basename "$0"): refusing OUTDIR '$outdir'" >&2; exit 1 ;;
 esac
 
-workdir=$(mktemp -d "${TMPDIR:-/tmp}/qmfx.XXXXXX")
+workdir=$(qm_make_workdir qmfx)
 trap 'qm_server_kill; rm -rf "$workdir"' EXIT
 trap 'exit 1' INT TERM
 

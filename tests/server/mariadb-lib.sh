@@ -10,6 +10,7 @@
 #   qm_server_stop               clean shutdown; waits until mariadbd exits.
 #   qm_server_kill               kills the server (for error paths).
 #   qm_fail REASON               kills the server, prints one line, exits 1.
+#   qm_make_workdir NAME         prints a new temporary folder for a server.
 
 QM_SERVER_PID=""
 QM_SERVER_DIR=""
@@ -32,6 +33,13 @@ qm_fail() {
   qm_server_kill
   echo "$(basename "$0"): $*" >&2
   exit 1
+}
+
+# A unix socket path must fit in 108 bytes; a long TMPDIR falls back to /tmp.
+qm_make_workdir() {
+  local base=${TMPDIR:-/tmp}
+  if [ ${#base} -gt 60 ]; then base=/tmp; fi
+  mktemp -d "$base/$1.XXXXXX"
 }
 
 qm_show_log() {
