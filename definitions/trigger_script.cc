@@ -1,11 +1,150 @@
 #include "definitions/trigger_script.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "definitions/definition_text.h"
+#include "engine/byte_view.h"
+#include "engine/file.h"
+#include "engine/text.h"
+
 namespace qm {
 
+namespace {
+
+// A trigger file holds the text of a table's triggers; anything longer than
+// this is not one.
+constexpr size_t kMaxTriggerFileSize = 64u << 20;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsWordChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+         c == '$' || static_cast<unsigned char>(c) >= 0x80;
+}
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+size_t SkipSpace(std::string_view s, size_t i) {
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  return i;
+}
+
+// True when s holds the keyword word (any case) at i as a whole word.
+bool KeywordAt(std::string_view s, size_t i, std::string_view word) {
+  if (i + word.size() > s.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k)
+    if (Upper(s[i + k]) != word[k]) return false;
+  if (i > 0 && IsWordChar(s[i - 1])) return false;
+  return i + word.size() == s.size() || !IsWordChar(s[i + word.size()]);
+}
+
+// Skips one part of a user name: a quoted name (` " or ', the quote doubled
+// inside) or a bare word. Returns the position after it.
+size_t SkipNamePart(std::string_view s, size_t i) {
+  if (i < s.size() && (s[i] == '`' || s[i] == '"' || s[i] == '\'')) {
+    char quote = s[i++];
+    // Each pass consumes at least one character: bounded by the text's size.
+    while (i < s.size()) {
+      if (s[i] != quote) {
+        ++i;
+      } else if (i + 1 < s.size() && s[i + 1] == quote) {
+        i += 2;
+      } else {
+        return i + 1;
+      }
+    }
+    return i;
+  }
+  while (i < s.size() && !IsSpace(s[i]) && s[i] != '@') ++i;
+  return i;
+}
+
+// Where the TRIGGER keyword of a stored definition starts: after
+// "CREATE DEFINER=user@host" when the text has that shape, else at the first
+// TRIGGER keyword in the text. npos when there is none.
+size_t FindTriggerKeyword(std::string_view s) {
+  size_t i = SkipSpace(s, 0);
+  if (KeywordAt(s, i, "CREATE")) {
+    i = SkipSpace(s, i + 6);
+    if (KeywordAt(s, i, "DEFINER")) {
+      i = SkipSpace(s, i + 7);
+      if (i < s.size() && s[i] == '=') {
+        i = SkipNamePart(s, SkipSpace(s, i + 1));
+        if (i < s.size() && s[i] == '@') i = SkipNamePart(s, i + 1);
+        i = SkipSpace(s, i);
+      }
+    }
+    if (KeywordAt(s, i, "TRIGGER")) return i;
+  }
+  // Each pass looks at one position: bounded by the text's size.
+  for (size_t k = 0; k < s.size(); ++k)
+    if (KeywordAt(s, k, "TRIGGER")) return k;
+  return std::string_view::npos;
+}
+
+// A delimiter that does not occur in the statement: "$$", or a longer run of
+// '$' than any in it.
+std::string DelimiterFor(const std::string& statement) {
+  size_t longest = 0, run = 0;
+  for (char c : statement) {
+    run = c == '$' ? run + 1 : 0;
+    if (run > longest) longest = run;
+  }
+  return std::string(longest < 2 ? 2 : longest + 1, '$');
+}
+
+void AppendScriptBlock(const std::string& statement, std::string* script) {
+  std::string delimiter = DelimiterFor(statement);
+  *script += "DELIMITER " + delimiter + "\n";
+  *script += statement + "\n";
+  *script += delimiter + "\n";
+  *script += "DELIMITER ;\n";
+}
+
+void SendToSink(const std::string& statement, TriggerStatementSink* sink) {
+  if (sink->Execute(statement)) {
+    sink->Report("Trigger Created Successfully.");
+  } else {
+    sink->Report("Error executing Trigger.");
+  }
+}
+
+}  // namespace
+
+std::string TriggerStatementWithoutDefiner(std::string_view stored) {
+  size_t start = FindTriggerKeyword(stored);
+  if (start == std::string_view::npos) return std::string();
+  size_t end = stored.size();
+  while (end > start && IsSpace(stored[end - 1])) --end;
+  std::string statement = "CREATE ";
+  statement += stored.substr(start, end - start);
+  return statement;
+}
+
+std::string BuildTriggerScriptFromText(std::string_view bytes, TriggerStatementSink* sink) {
+  ByteView file(bytes);
+  bool found = false;
+  ByteView list = FirstLineValue(file, "triggers=", &found);
+  if (!found || list.empty()) return std::string();
+  std::vector<std::string> definitions;
+  // A damaged list still gives the definitions read before the damage.
+  ReadQuotedList(list, &definitions);
+  std::string script;
+  for (const std::string& definition : definitions) {
+    std::string statement = TriggerStatementWithoutDefiner(Utf8OrCp1252(definition));
+    if (statement.empty()) continue;
+    if (sink) {
+      SendToSink(statement, sink);
+    } else {
+      AppendScriptBlock(statement, &script);
+    }
+  }
+  return script;
+}
+
 std::string BuildTriggerScript(const std::string& path, TriggerStatementSink* sink) {
-  (void)path;
-  (void)sink;
-  return std::string();
+  std::vector<uint8_t> bytes;
+  if (!ReadFilePrefix(path, kMaxTriggerFileSize, &bytes)) return std::string();
+  return BuildTriggerScriptFromText(ByteView(bytes).chars(), sink);
 }
 
 }  // namespace qm

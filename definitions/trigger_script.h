@@ -1,8 +1,14 @@
 // A .TRG file to a script of its CREATE TRIGGER statements.
+//
+// The file's "triggers=" line lists every trigger of the table as a quoted,
+// escaped item: 'CREATE DEFINER=`root`@`localhost` TRIGGER t1 ...' 'CREATE ...'
+// (in the order the server fires them). Each statement is shown from its
+// TRIGGER keyword on, after "CREATE ": the definer clause is dropped.
 #ifndef QUARRIMEND_DEFINITIONS_TRIGGER_SCRIPT_H_
 #define QUARRIMEND_DEFINITIONS_TRIGGER_SCRIPT_H_
 
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -21,6 +27,14 @@ class TriggerStatementSink {
 // lines); empty when the file cannot be opened or holds no trigger. With a
 // sink, the statements go to it and the result stays empty.
 std::string BuildTriggerScript(const std::string& path, TriggerStatementSink* sink = nullptr);
+
+// The same for a file whose bytes are already read.
+std::string BuildTriggerScriptFromText(std::string_view bytes, TriggerStatementSink* sink = nullptr);
+
+// One stored trigger definition ("CREATE DEFINER=... TRIGGER ...", escapes
+// already undone) as "CREATE TRIGGER ...", surrounding white space removed;
+// empty when it holds no TRIGGER keyword.
+std::string TriggerStatementWithoutDefiner(std::string_view stored);
 
 }  // namespace qm
 

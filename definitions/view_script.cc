@@ -1,10 +1,60 @@
 #include "definitions/view_script.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "definitions/definition_text.h"
+#include "definitions/file_name.h"
+#include "engine/byte_view.h"
+#include "engine/file.h"
+#include "engine/text.h"
+
 namespace qm {
 
+namespace {
+
+// A view file holds a few lines of text; anything longer than this is not one.
+constexpr size_t kMaxViewFileSize = 64u << 20;
+
+constexpr std::string_view kStatementStart =
+    "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW `";
+
+// name inside back quotes, a back quote in it doubled.
+std::string QuoteIdentifierBody(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    out.push_back(c);
+    if (c == '`') out.push_back('`');
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ViewNameFromPath(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = file.rfind('.');
+  if (dot == std::string::npos) return std::string();
+  return DecodeFileName(file.substr(0, dot));
+}
+
+std::string BuildViewScriptFromText(const std::string& path, std::string_view bytes) {
+  ByteView file(bytes);
+  bool found = false;
+  ByteView query = FirstLineValue(file, "query=", &found);
+  std::string statement(kStatementStart);
+  statement += QuoteIdentifierBody(ViewNameFromPath(path));
+  statement += "` AS ";
+  statement += Utf8OrCp1252(UnescapeValue(query));
+  statement += ";";
+  return statement;
+}
+
 std::string BuildViewScript(const std::string& path) {
-  (void)path;
-  return std::string();
+  std::vector<uint8_t> bytes;
+  if (!ReadFilePrefix(path, kMaxViewFileSize, &bytes)) return std::string();
+  return BuildViewScriptFromText(path, ByteView(bytes).chars());
 }
 
 }  // namespace qm

@@ -1,0 +1,27 @@
+// A trigger file's bytes to its script, and to a sink.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "definitions/trigger_script.h"
+
+namespace {
+
+class CountingSink : public qm::TriggerStatementSink {
+ public:
+  bool Execute(const std::string& statement) override { return statement.size() % 2 == 0; }
+  void Report(const std::string& line) override { reported += line.size(); }
+  size_t reported = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string script = qm::BuildTriggerScriptFromText(bytes);
+  CountingSink sink;
+  qm::BuildTriggerScriptFromText(bytes, &sink);
+  (void)script;
+  return 0;
+}
