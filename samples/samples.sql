@@ -177,6 +177,21 @@ INSERT INTO enrolments VALUES
   (4, 'MAT101', '2022-09-01', 6.0),
   (5, 'CS101',  '2020-09-01', 2.5);
 
+-- Only fixed-width columns: MyISAM keeps its rows in the fixed format.
+CREATE TABLE rooms (
+  code CHAR(5) NOT NULL,
+  capacity INT NOT NULL,
+  floor TINYINT NOT NULL,
+  opened DATE NULL,
+  fee DECIMAL(6,2) NULL,
+  PRIMARY KEY (code)
+) ENGINE=MyISAM;
+
+INSERT INTO rooms VALUES
+  ('A-101', 120, 1, '1998-04-01', NULL),
+  ('B-007',  24, 0, NULL,          15.00),
+  ('Ü-2',    12, 2, '2020-10-10',   7.50);
+
 -- No key at all: rows come back in the order they were written.
 CREATE TABLE notices (
   posted DATETIME NOT NULL,

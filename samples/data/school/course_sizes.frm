@@ -7,7 +7,7 @@ definer_user=root
 definer_host=localhost
 suid=2
 with_check_option=0
-timestamp=0001797083594111928
+timestamp=0001797083667701998
 create-version=2
 source=SELECT c.code, c.title, COUNT(e.student_id) AS students\n  FROM courses c LEFT JOIN enrolments e ON e.course_code = c.code\n  GROUP BY c.code, c.title
 client_cs_name=utf8mb4

@@ -7,7 +7,7 @@ definer_user=root
 definer_host=localhost
 suid=2
 with_check_option=0
-timestamp=0001797083594101327
+timestamp=0001797083667612550
 create-version=2
 source=SELECT c.id, c.name, COUNT(o.id) AS orders, SUM(o.total) AS spent\n  FROM customers c LEFT JOIN orders o ON o.customer_id = c.id\n  GROUP BY c.id, c.name
 client_cs_name=utf8mb4

@@ -5,4 +5,4 @@ definers='root@localhost' 'root@localhost'
 client_cs_names='utf8mb4' 'utf8mb4'
 connection_cl_names='utf8mb4_general_ci' 'utf8mb4_general_ci'
 db_cl_names='utf8mb4_general_ci' 'utf8mb4_general_ci'
-created=1797083594093574 1797083594095405
+created=1797083667605347 1797083667606790
