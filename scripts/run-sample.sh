@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and opens the bundled sample data folder: the
-# catalogue, a table's structure and its first rows.
+# catalogue, a table's structure and rows, a view and a trigger file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cli=build/cli/quarrimend-cli
 data=samples/data
-echo "== catalogue of $data"
-"$cli" catalogue "$data"
-first_db=$("$cli" catalogue "$data" | sed -n '3p' | sed 's/^ *//')
-first_table=$("$cli" catalogue "$data" | awk -v db="    $first_db" '
-  $0 == db {in_db = 1; next}
-  in_db && /^        [^ ]/ {sub(/^ +/, ""); print; exit}')
-if [ -n "$first_db" ] && [ -n "$first_table" ]; then
-  echo "== structure of $first_db.$first_table"
-  "$cli" keys "$data" "$first_db" "$first_table"
-  echo "== rows of $first_db.$first_table"
-  "$cli" rows "$data" "$first_db" "$first_table" | head -20
-fi
+show() {
+  echo
+  echo "== quarrimend-cli $*"
+  "$cli" "$@"
+}
+show catalogue "$data"
+show keys "$data" shop orders
+show rows "$data" shop products
+show view "$data" shop customer_totals
+show trigger "$data" shop orders
