@@ -1,0 +1,1 @@
+CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW `course_sizes` AS select `c`.`code` AS `code`,`c`.`title` AS `title`,count(`e`.`student_id`) AS `students` from (`school`.`courses` `c` left join `school`.`enrolments` `e` on(`e`.`course_code` = `c`.`code`)) group by `c`.`code`,`c`.`title`;

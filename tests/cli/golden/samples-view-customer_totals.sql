@@ -1,0 +1,1 @@
+CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW `customer_totals` AS select `c`.`id` AS `id`,`c`.`name` AS `name`,count(`o`.`id`) AS `orders`,sum(`o`.`total`) AS `spent` from (`shop`.`customers` `c` left join `shop`.`orders` `o` on(`o`.`customer_id` = `c`.`id`)) group by `c`.`id`,`c`.`name`;
