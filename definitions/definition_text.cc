@@ -74,7 +74,8 @@ bool ReadQuotedList(ByteView value, std::vector<std::string>* items) {
     items->push_back(UnescapeValue(value.sub(open, close - open)));
     i = close + 1;
     if (i < value.size() && value.u8(i) != ' ') return false;
-    // The server writes one space between items; more are tolerated.
+    // The server writes one space between items; more are tolerated (the
+    // loop moves forward only, bounded by the value's size).
     while (i < value.size() && value.u8(i) == ' ') ++i;
   }
   return true;

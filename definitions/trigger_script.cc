@@ -24,6 +24,7 @@ bool IsWordChar(char c) {
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 size_t SkipSpace(std::string_view s, size_t i) {
+  // Moves forward only: bounded by the text's size.
   while (i < s.size() && IsSpace(s[i])) ++i;
   return i;
 }
@@ -54,6 +55,7 @@ size_t SkipNamePart(std::string_view s, size_t i) {
     }
     return i;
   }
+  // Moves forward only: bounded by the text's size.
   while (i < s.size() && !IsSpace(s[i]) && s[i] != '@') ++i;
   return i;
 }
@@ -114,6 +116,7 @@ std::string TriggerStatementWithoutDefiner(std::string_view stored) {
   size_t start = FindTriggerKeyword(stored);
   if (start == std::string_view::npos) return std::string();
   size_t end = stored.size();
+  // Moves back only, never past start.
   while (end > start && IsSpace(stored[end - 1])) --end;
   std::string statement = "CREATE ";
   statement += stored.substr(start, end - start);

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "definitions/file_name_letters.h"
+#include "engine/text.h"
+
 namespace qm {
 namespace {
 
@@ -52,6 +55,23 @@ TEST(DecodeFileName, KeepsWhatIsNoValidSequence) {
       {"caf\xE9", "caf\xC3\xA9"},      // raw other bytes read as Windows-1252
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeFileName(c.stored), c.name) << c.stored;
+}
+
+// The decoder looks the letters up by binary search.
+TEST(DecodeFileName, LetterTableIsSortedWithoutDuplicates) {
+  ASSERT_GT(kFileNameLetterCount, 1000u);
+  for (size_t i = 1; i < kFileNameLetterCount; ++i) {
+    const FileNameLetter& a = kFileNameLetters[i - 1];
+    const FileNameLetter& b = kFileNameLetters[i];
+    EXPECT_TRUE(a.first < b.first || (a.first == b.first && a.second < b.second)) << i;
+  }
+  // Every letter decodes as itself through the public function.
+  for (size_t i = 0; i < kFileNameLetterCount; ++i) {
+    const FileNameLetter& l = kFileNameLetters[i];
+    std::string expected;
+    AppendUtf8(&expected, l.code_point);
+    EXPECT_EQ(DecodeFileName(std::string("@") + l.first + l.second), expected) << l.first << l.second;
+  }
 }
 
 }  // namespace
