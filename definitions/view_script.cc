@@ -29,6 +29,17 @@ std::string QuoteIdentifierBody(const std::string& name) {
   return out;
 }
 
+// The clause the file's with_check_option line stands for (0 none, 1 LOCAL,
+// 2 CASCADED); without it the recreated view would accept rows the original
+// refused.
+std::string CheckOptionClause(ByteView file) {
+  bool found = false;
+  std::string_view value = FirstLineValue(file, "with_check_option=", &found).chars();
+  if (value == "1") return " WITH LOCAL CHECK OPTION";
+  if (value == "2") return " WITH CASCADED CHECK OPTION";
+  return std::string();
+}
+
 }  // namespace
 
 std::string ViewNameFromPath(const std::string& path) {
@@ -47,6 +58,7 @@ std::string BuildViewScriptFromText(const std::string& path, std::string_view by
   statement += QuoteIdentifierBody(ViewNameFromPath(path));
   statement += "` AS ";
   statement += Utf8OrCp1252(UnescapeValue(query));
+  statement += CheckOptionClause(file);
   statement += ";";
   return statement;
 }

@@ -53,6 +53,9 @@ TEST(BuildViewScript, QueryLine) {
       {"escape the server never writes", "query=a\\tb\\\n", "a\\tb\\"},
       {"UTF-8", "query=select '\xC3\xA9'\n", "select '\xC3\xA9'"},
       {"not UTF-8", "query=select '\xE9'\n", "select '\xC3\xA9'"},
+      {"local check option", "query=select 1\nwith_check_option=1\n", "select 1 WITH LOCAL CHECK OPTION"},
+      {"cascaded check option", "with_check_option=2\nquery=select 1\n", "select 1 WITH CASCADED CHECK OPTION"},
+      {"no check option", "query=select 1\nwith_check_option=0\n", "select 1"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(BuildViewScriptFromText("/data/shop/v.frm", c.bytes), kPrefix + "v` AS " + c.query + ";")
