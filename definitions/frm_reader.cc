@@ -194,6 +194,7 @@ KEYPARTDEF DecodeKeyPart(ByteView p, const FrmHeader& h) {
 KeyBlock ReadKeyBlock(ByteView file, const FrmHeader& h) {
   std::vector<uint8_t> bytes(h.keyInfoLength, 0);
   ByteView present = file.sub(h.keyInfoOffset, h.keyInfoLength);
+  // present is at most keyInfoLength bytes long, the size of bytes.
   for (size_t i = 0; i < present.size(); ++i) bytes[i] = present.u8(i);
   ByteView block(bytes);
 
