@@ -13,6 +13,7 @@
 #include "engine/app_values.h"
 #include "engine/file.h"
 #include "engine/table_definition.h"
+#include "engine/value.h"
 
 namespace qm {
 
@@ -24,9 +25,6 @@ struct RowBookmark {
   uint64_t page = 0;
   uint64_t offset = 0;
 };
-
-// The text of every field of one row, in column order.
-using RenderedRow = std::vector<std::string>;
 
 class CTableReader {
  public:
@@ -59,7 +57,8 @@ class CTableReader {
   File m_systemFile;  // system tablespace (ibdata1)
   File m_tableFile;   // the table's own tablespace (.ibd)
 
-  std::vector<RenderedRow> m_rows;
+  // The rows of the batch on show (at most maxRowsPerBatch).
+  std::vector<ValueRow> m_rows;
 
   // Paging state.
   std::deque<RowBookmark> m_bookmarks;

@@ -9,6 +9,7 @@
 #include "definitions/view_script.h"
 #include "engine/file.h"
 #include "engine/folder.h"
+#include "engine/value_text.h"
 #include "run/messages.h"
 
 namespace qm {
@@ -385,9 +386,14 @@ void RecoverySession::ReadInnoDbRows(const std::string& base, const std::string&
 void RecoverySession::ListRenderedRows(const std::string& label) {
   m_display.ListDeleteAllRows();
   for (const COLUMNDEF& c : m_reader.m_definition.m_columns) m_display.ListAddColumn(c.name, kListColumnWidth);
-  for (const RenderedRow& row : m_reader.m_rows) {
+  bool saveMode = m_app.m_bSaveAsScript || m_app.m_bSaveInDatabase;
+  std::vector<std::string> cells;
+  for (const ValueRow& row : m_reader.m_rows) {
     ++m_reader.m_nRowsListed;
-    if (!row.empty()) m_display.ListAddRow(row);
+    if (row.empty()) continue;
+    cells.clear();
+    for (const Value& v : row) cells.push_back(PreviewText(v, saveMode));
+    m_display.ListAddRow(cells);
   }
   m_reader.m_nPageFirstRow = 0;
   m_reader.m_nPageLastRow = m_reader.m_nRowsListed;
