@@ -96,7 +96,9 @@ qm_server_start() {
   mapfile -t user < <(qm_user_option)
   extra=("$@")
 
-  if ! "$install_db" --no-defaults "${user[@]}" --datadir="$workdir/data" \
+  # The bootstrap server keeps its temporary tables in TMPDIR: a folder of its
+  # own, so two installs running at once cannot take each other's files.
+  if ! TMPDIR="$workdir/tmp" "$install_db" --no-defaults "${user[@]}" --datadir="$workdir/data" \
         --auth-root-authentication-method=normal --skip-test-db \
         "${common[@]}" "${extra[@]}" >"$workdir/install.log" 2>&1; then
     cat "$workdir/install.log" >&2
