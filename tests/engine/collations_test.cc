@@ -1,6 +1,7 @@
 #include "engine/collations.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -84,6 +85,43 @@ TEST(CollationTable, DamagedTailKeepsEarlierRecords) {
   CollationTable table;
   EXPECT_EQ(table.Parse(ByteView(huge)), 1u);
   EXPECT_EQ(table.Lookup(45).collationName, "");
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The table is looked for in the current folder first, then beside the
+// executable and in the installed data folder.
+TEST(CollationTable, CurrentFolderComesFirst) {
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  testing_util::TempDir here;
+  CHARSETDEF def;
+  def.minBytes = 1;
+  def.maxBytes = 7;
+  def.collationName = "probe_ci";
+  def.charsetName = "probe";
+  CollationTable written;
+  written.Add(4242, def);
+  std::vector<uint8_t> image = written.Serialize();
+  here.WriteFile(kCollationFileName, std::string(image.begin(), image.end()));
+  ASSERT_EQ(chdir(here.path().c_str()), 0);
+  CollationTable table;
+  std::string used = table.LoadFromKnownPlaces();
+  EXPECT_EQ(used, kCollationFileName);
+  EXPECT_EQ(table.Lookup(4242).maxBytes, 7u);
+
+  // Elsewhere the other places are tried; an unknown number still gives zeros.
+  testing_util::TempDir empty;
+  ASSERT_EQ(chdir(empty.path().c_str()), 0);
+  CollationTable other;
+  used = other.LoadFromKnownPlaces();
+  EXPECT_NE(used, kCollationFileName);
+  EXPECT_EQ(other.Lookup(4242).maxBytes, 0u);
+  ASSERT_EQ(chdir(previous), 0);
 }
 
 }  // namespace
