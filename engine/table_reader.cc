@@ -16,6 +16,7 @@ void CTableReader::ResetPaging() {
   m_nPageFirstRow = 0;
   m_nPageLastRow = 0;
   m_pageBookmark = RowBookmark();
+  m_nPageBookmarkCount = 0;
 }
 
 void CTableReader::CloseTableFiles() {

@@ -69,6 +69,7 @@ class CTableReader {
   int64_t m_nPageFirstRow = 0;
   int64_t m_nPageLastRow = 0;
   RowBookmark m_pageBookmark;
+  int64_t m_nPageBookmarkCount = 0;
 
   // Resets the paging state for a new selection.
   void ResetPaging();
