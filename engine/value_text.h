@@ -25,6 +25,12 @@ std::string PreviewText(const Value& v, bool saveMode = false);
 // ENUM/SET as their member texts.
 std::string ExactText(const Value& v);
 
+// A FLOAT (singlePrecision) or DOUBLE without fixed decimals as the server
+// writes it: the shortest digits that read back to the number (at most 6
+// significant digits for FLOAT), plain for numbers from 1e-15 up to 15-digit
+// integers, else with an exponent ("1e30", "1.5e-16"); zero is "0".
+std::string ServerRealText(double x, bool singlePrecision);
+
 }  // namespace qm
 
 #endif  // QUARRIMEND_ENGINE_VALUE_TEXT_H_
