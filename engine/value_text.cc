@@ -230,6 +230,20 @@ std::string GeometryPreview(const Value& v, bool saveMode) {
 
 std::string ServerRealText(double x, bool singlePrecision) { return ServerReal(x, singlePrecision); }
 
+std::string ServerFixedRealText(double x, unsigned decimals) {
+  if (!std::isfinite(x)) return "0";
+  // The column's scale is at most 30 digits.
+  if (decimals > 30) decimals = 30;
+  char buf[400];  // 309 integer digits at most, the point and 30 decimals
+  int n = std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(decimals), x);
+  std::string text(buf, n > 0 && static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : 0);
+  if (!text.empty() && text[0] == '-' &&
+      text.find_first_not_of("0.", 1) == std::string::npos) {
+    text.erase(0, 1);
+  }
+  return text;
+}
+
 std::string PreviewText(const Value& v, bool saveMode) {
   switch (v.kind) {
     case ValueKind::kNull:

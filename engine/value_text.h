@@ -31,6 +31,11 @@ std::string ExactText(const Value& v);
 // integers, else with an exponent ("1e30", "1.5e-16"); zero is "0".
 std::string ServerRealText(double x, bool singlePrecision);
 
+// A FLOAT(M,D) or DOUBLE(M,D) as the server writes it: rounded to exactly
+// `decimals` digits after the point ("1.50", "1000000.000"); a value that
+// rounds to zero has no sign.
+std::string ServerFixedRealText(double x, unsigned decimals);
+
 }  // namespace qm
 
 #endif  // QUARRIMEND_ENGINE_VALUE_TEXT_H_

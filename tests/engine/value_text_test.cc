@@ -158,6 +158,30 @@ TEST(ExactText, RealsAsTheServerWritesThem) {
   for (const One& c : singles) EXPECT_EQ(ExactText(c.v), c.text) << c.v.d;
 }
 
+// FLOAT(7,2) and DOUBLE(10,3) columns: what the server returned for them.
+TEST(ExactText, RealsWithFixedDecimals) {
+  struct Case {
+    double x;
+    unsigned decimals;
+    const char* text;
+  } cases[] = {
+      {static_cast<float>(1.5), 2, "1.50"},
+      {static_cast<float>(12345.67), 2, "12345.67"},
+      {static_cast<float>(99999.99), 2, "99999.99"},
+      {static_cast<float>(-12.35), 2, "-12.35"},
+      {static_cast<float>(0.5), 2, "0.50"},
+      {0.0, 2, "0.00"},
+      {-0.0, 3, "0.000"},
+      {-0.0004, 3, "0.000"},
+      {2.25, 3, "2.250"},
+      {1e6, 3, "1000000.000"},
+      {1234567.125, 3, "1234567.125"},
+      {0.125, 2, "0.12"},  // an exact tie goes to the even digit
+      {7.0, 0, "7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ServerFixedRealText(c.x, c.decimals), c.text) << c.x;
+}
+
 // The shortest text reads back to the same number.
 TEST(ExactText, DoubleTextReadsBack) {
   const double samples[] = {0.1 + 0.2, 1.0 / 3, 2.0 / 3 * 1e-200, 6.02214076e23, DBL_MIN,
