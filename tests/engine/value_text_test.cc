@@ -158,7 +158,7 @@ TEST(ExactText, RealsAsTheServerWritesThem) {
   for (const One& c : singles) EXPECT_EQ(ExactText(c.v), c.text) << c.v.d;
 }
 
-// FLOAT(7,2) and DOUBLE(10,3) columns: what the server returned for them.
+// FLOAT(7,2) and DOUBLE(10,3) columns of fixture_value_text.fixed_reals.
 TEST(ExactText, RealsWithFixedDecimals) {
   struct Case {
     double x;

@@ -74,3 +74,12 @@ INSERT INTO bits VALUES
   (2, b'0', b'000', b'00000000', b'000000000000', 0),
   (3, NULL, NULL, NULL, NULL, NULL),
   (4, 1, 2, 255, 4095, 256);
+
+CREATE TABLE fixed_reals (
+  id INT NOT NULL PRIMARY KEY,
+  f FLOAT(7,2) NULL,
+  d DOUBLE(10,3) NULL
+) ENGINE=MyISAM;
+INSERT INTO fixed_reals VALUES
+  (1, 1.5, 2.25), (2, 12345.67, 1e6), (3, 99999.99, 1234567.125),
+  (4, -12.345, -0.0004), (5, 0.5, 0), (6, NULL, NULL);
