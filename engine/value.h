@@ -51,6 +51,7 @@ struct Value {
   uint64_t u = 0;
   double d = 0;
   uint32_t width = 0;      // kBit: number of bits
+  uint32_t decimals = 0;   // kFloat, kDouble: the scale of FLOAT(M,D) / DOUBLE(M,D); 0 without one
   uint32_t collation = 0;  // kString, kBinary: the column's collation number
   TemporalParts t;
   // kDecimal, kEnum, kSet: the text; kString, kBinary, kGeometry: the bytes.

@@ -296,9 +296,9 @@ std::string ExactText(const Value& v) {
     case ValueKind::kUnsigned:
       return std::to_string(v.u);
     case ValueKind::kFloat:
-      return ServerReal(v.d, true);
+      return v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerReal(v.d, true);
     case ValueKind::kDouble:
-      return ServerReal(v.d, false);
+      return v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerReal(v.d, false);
     case ValueKind::kDecimal:
     case ValueKind::kEnum:
     case ValueKind::kSet:

@@ -180,6 +180,16 @@ TEST(ExactText, RealsWithFixedDecimals) {
       {7.0, 0, "7"},
   };
   for (const Case& c : cases) EXPECT_EQ(ServerFixedRealText(c.x, c.decimals), c.text) << c.x;
+
+  // A value that carries its column's scale is written in that form.
+  Value f;
+  f.kind = ValueKind::kFloat;
+  f.d = 1.5;
+  f.decimals = 2;
+  EXPECT_EQ(ExactText(f), "1.50");
+  f.kind = ValueKind::kDouble;
+  f.decimals = 0;
+  EXPECT_EQ(ExactText(f), "1.5");
 }
 
 // The shortest text reads back to the same number.
