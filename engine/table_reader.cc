@@ -5,6 +5,7 @@ namespace qm {
 void CTableReader::ClearTableLists() {
   m_definition.ClearLists();
   m_rows.clear();
+  m_myiFields.clear();
 }
 
 void CTableReader::ResetPaging() {

@@ -14,6 +14,7 @@
 #include "engine/file.h"
 #include "engine/table_definition.h"
 #include "engine/value.h"
+#include "myisam/myi_format.h"
 
 namespace qm {
 
@@ -41,6 +42,19 @@ class CTableReader {
   // could be opened. A set *stop abandons the load.
   bool LoadSystemDictionary(const std::string& path, const std::atomic<bool>* stop = nullptr);
 
+  // MyISAM: reads the record format, base information and field definitions
+  // of a .MYI file (appending to m_myiFields). True when the file was read
+  // and held more than its 24 header bytes.
+  bool ReadMyiFile(const std::string& path);
+  // MyISAM: opens the .MYD file read-only (it stays open for paging), queues
+  // the bookmark (0, 0) and reads the first batch of rows. Always true.
+  bool ReadMydRows(const std::string& path);
+  // MyISAM: append rows from the .MYD offset start until m_rows holds
+  // maxRowsPerBatch rows (then m_moreRows and, unless m_suppressBookmarks,
+  // the bookmark (0, next offset)) or the file ends.
+  void WalkFixedRecords(uint64_t start);
+  void WalkDynamicRecords(uint64_t start);
+
   // Empties the per-table lists (definition lists, rows).
   void ClearTableLists();
   // Closes the MyISAM data file and the table's own tablespace.
@@ -56,6 +70,12 @@ class CTableReader {
   File m_mydFile;     // MyISAM data file
   File m_systemFile;  // system tablespace (ibdata1)
   File m_tableFile;   // the table's own tablespace (.ibd)
+
+  // MyISAM: what the .MYI file says (the format and base information keep
+  // the values of the last file read; the fields are emptied per table).
+  RecordFormat m_recordFormat = RecordFormat::Fixed;
+  MyiBaseInfo m_myiBase;
+  std::vector<MyiFieldDef> m_myiFields;
 
   // The rows of the batch on show (at most maxRowsPerBatch).
   std::vector<ValueRow> m_rows;

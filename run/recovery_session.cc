@@ -372,8 +372,12 @@ void RecoverySession::ReadTable(size_t tableIndex, const std::string& label) {
   m_reader.ReadFrmFile(base + ".frm");
 
   if (m_reader.m_definition.m_engineCode == kEngineInnoDB) ReadInnoDbRows(base, dictionaryName);
-  // MyISAM (engine code 9) rows come from the .MYI and .MYD files; any other
-  // engine has no rows to read.
+  // MyISAM (engine code 9) rows come from the .MYI and .MYD files (MySQL on
+  // Linux writes t.MYI / t.MYD); any other engine has no rows to read.
+  if (m_reader.m_definition.m_engineCode == kEngineMyISAM) {
+    m_reader.ReadMyiFile(FindFileIgnoringCase(base + ".myi"));
+    m_reader.ReadMydRows(FindFileIgnoringCase(base + ".myd"));
+  }
 
   ListRenderedRows(label);
 }

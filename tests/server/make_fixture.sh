@@ -78,7 +78,8 @@ while IFS=$'\t' read -r db table; do
       AND INDEX_NAME = 'PRIMARY'") || qm_fail "cannot read the key of $db.$table"
   query="SELECT * FROM $(quote_name "$db").$(quote_name "$table")"
   if [ -n "$order" ] && [ "$order" != NULL ]; then query+=" ORDER BY $order"; fi
-  qm_query_to_file "$expected/$db.$table.tsv" "$query"
+  # TIMESTAMP values are written in UTC, as the readers decode them.
+  qm_query_to_file "$expected/$db.$table.tsv" "SET time_zone = '+00:00'; $query"
 done <<<"$tables"
 
 qm_query_to_file "$expected/columns.tsv" "

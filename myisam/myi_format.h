@@ -1,0 +1,105 @@
+// The parts of a MyISAM index file (.MYI) that the row readers need: the
+// record format of the data file, the base information and the field
+// definitions that say how a variable-length record is packed.
+//
+// Every integer of the .MYI header is stored high byte first.
+//
+//   header (24 bytes): create options at 4 (0x0004 compressed records,
+//     0x0001 variable-length records), base information position at 12,
+//     unique constraint count at 19
+//   base information (100 bytes): see MyiBaseInfo
+//   key definitions: per key 12 bytes (segment count at 0) + 18 per segment
+//   unique definitions: per unique 4 bytes (segment count at 0, 2 bytes) +
+//     18 per segment
+//   field definitions: 7 bytes each (type 2, length 2, null bit 1, null
+//     position 2); the first describes the null-flag bytes when the record
+//     has any
+#ifndef QUARRIMEND_MYISAM_MYI_FORMAT_H_
+#define QUARRIMEND_MYISAM_MYI_FORMAT_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/byte_view.h"
+
+namespace qm {
+
+enum class RecordFormat : uint32_t {
+  Fixed = 0,       // every record has the same length
+  Dynamic = 1,     // records of varying length in linked blocks
+  Compressed = 2,  // packed by the compression tool; not read
+};
+
+constexpr uint16_t kMyiOptionPackRecord = 0x0001;
+constexpr uint16_t kMyiOptionCompressRecord = 0x0004;
+constexpr size_t kMyiHeaderSize = 24;
+constexpr size_t kMyiBaseInfoSize = 100;
+constexpr size_t kMyiKeyDefSize = 12;
+constexpr size_t kMyiUniqueDefSize = 4;
+constexpr size_t kMyiKeySegmentSize = 18;
+constexpr size_t kMyiFieldDefSize = 7;
+
+struct MyiBaseInfo {
+  uint64_t keyStart = 0;
+  uint64_t maxDataFileLength = 0;
+  uint64_t maxKeyFileLength = 0;
+  uint64_t records = 0;
+  uint64_t relocRecords = 0;
+  uint32_t meanRowLength = 0;
+  uint32_t recordLength = 0;
+  uint32_t packedRecordLength = 0;  // slot length of a fixed-length data file
+  uint32_t minPackLength = 0;       // shortest packed variable-length record
+  uint32_t maxPackLength = 0;
+  uint32_t minBlockLength = 0;
+  uint32_t fields = 0;
+  uint32_t packFields = 0;
+  uint8_t recordRefLength = 0;
+  uint8_t keyRefLength = 0;
+  uint8_t keys = 0;
+  uint8_t autoKey = 0;
+  uint16_t packBits = 0;  // flag bytes at the start of a packed record
+  uint16_t blobs = 0;
+  uint16_t maxKeyBlockLength = 0;
+  uint16_t maxKeyLength = 0;
+  uint16_t extraAllocBytes = 0;
+  uint32_t rawWord1 = 0;  // extra allocation percentage and reserved bytes, as stored
+  uint32_t rawWord2 = 0;  // reserved, as stored
+};
+
+// Storage types of a field definition.
+enum MyiFieldType : int16_t {
+  kMyiPlain = 0,
+  kMyiEndSpace = 1,  // trailing spaces may be left out
+  kMyiPreSpace = 2,  // leading spaces may be left out
+  kMyiZero = 3,      // left out when every byte is zero
+  kMyiBlob = 4,      // length prefix + data; length = prefix size + 8
+  kMyiVarchar = 8,   // length prefix + characters
+  kMyiCheck = 9,     // stored in full
+};
+
+struct MyiFieldDef {
+  int16_t type = 0;
+  uint16_t length = 0;  // bytes in the unpacked record
+  uint8_t nullBit = 0;  // 0: the field cannot be NULL
+  uint16_t nullPosition = 0;
+};
+
+struct MyiImage {
+  RecordFormat format = RecordFormat::Fixed;
+  bool formatSet = false;  // the header was read
+  bool baseSet = false;    // the base information lay inside the file
+  MyiBaseInfo base;
+  std::vector<MyiFieldDef> fields;
+};
+
+// Reads the header, base information and field definitions of a .MYI image.
+// False when the image holds no more than the 24 header bytes. Sections that
+// run past the end of the image stop there; the field definitions read up to
+// then are kept.
+bool ParseMyi(ByteView file, MyiImage* out);
+
+RecordFormat RecordFormatFromOptions(uint16_t createOptions);
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_MYISAM_MYI_FORMAT_H_

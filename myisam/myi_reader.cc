@@ -1,0 +1,106 @@
+// The .MYI header reader: record format, base information and field
+// definitions. Nothing of the key trees or the state section is read.
+#include <algorithm>
+
+#include "engine/file.h"
+#include "engine/table_reader.h"
+#include "myisam/myi_format.h"
+
+namespace qm {
+namespace {
+
+// The definitions of any real table lie within the first few kilobytes;
+// this cap only bounds what a damaged file can make us read.
+constexpr size_t kMaxMyiPrefix = 8u << 20;
+
+MyiBaseInfo DecodeBaseInfo(ByteView b) {
+  MyiBaseInfo base;
+  base.keyStart = b.u64be(0);
+  base.maxDataFileLength = b.u64be(8);
+  base.maxKeyFileLength = b.u64be(16);
+  base.records = b.u64be(24);
+  base.relocRecords = b.u64be(32);
+  base.meanRowLength = b.u32be(40);
+  base.recordLength = b.u32be(44);
+  base.packedRecordLength = b.u32be(48);
+  base.minPackLength = b.u32be(52);
+  base.maxPackLength = b.u32be(56);
+  base.minBlockLength = b.u32be(60);
+  base.fields = b.u32be(64);
+  base.packFields = b.u32be(68);
+  base.recordRefLength = b.u8(72);
+  base.keyRefLength = b.u8(73);
+  base.keys = b.u8(74);
+  base.autoKey = b.u8(75);
+  base.packBits = b.u16be(76);
+  base.blobs = b.u16be(78);
+  base.maxKeyBlockLength = b.u16be(80);
+  base.maxKeyLength = b.u16be(82);
+  base.extraAllocBytes = b.u16be(84);
+  base.rawWord1 = b.u32le(86);
+  base.rawWord2 = b.u32le(90);
+  return base;
+}
+
+// Position just past the key definitions that start at pos.
+size_t SkipKeyDefinitions(ByteView file, size_t pos, uint32_t keys) {
+  // keys is one byte of the base information: at most 255 rounds.
+  for (uint32_t k = 0; k < keys && pos < file.size(); ++k)
+    pos += kMyiKeyDefSize + size_t{file.u8(pos)} * kMyiKeySegmentSize;
+  return pos;
+}
+
+size_t SkipUniqueDefinitions(ByteView file, size_t pos, uint32_t uniques) {
+  // uniques is one byte of the header: at most 255 rounds.
+  for (uint32_t u = 0; u < uniques && pos < file.size(); ++u)
+    pos += kMyiUniqueDefSize + size_t{file.u16be(pos)} * kMyiKeySegmentSize;
+  return pos;
+}
+
+}  // namespace
+
+RecordFormat RecordFormatFromOptions(uint16_t createOptions) {
+  if (createOptions & kMyiOptionCompressRecord) return RecordFormat::Compressed;
+  if (createOptions & kMyiOptionPackRecord) return RecordFormat::Dynamic;
+  return RecordFormat::Fixed;
+}
+
+bool ParseMyi(ByteView file, MyiImage* out) {
+  if (file.size() <= kMyiHeaderSize) return false;
+  out->format = RecordFormatFromOptions(file.u16be(4));
+  out->formatSet = true;
+  size_t basePos = file.u16be(12);
+  if (basePos >= file.size()) return true;
+
+  // A base information block cut short reads as zeros where the file ends.
+  out->base = DecodeBaseInfo(file.sub(basePos, kMyiBaseInfoSize));
+  out->baseSet = true;
+  size_t pos = basePos + kMyiBaseInfoSize;
+  pos = SkipKeyDefinitions(file, pos, out->base.keys);
+  pos = SkipUniqueDefinitions(file, pos, file.u8(19));
+
+  // Bounded by the end of the image: each round moves 7 bytes on.
+  for (uint32_t f = 0; f < out->base.fields && pos < file.size(); ++f, pos += kMyiFieldDefSize) {
+    ByteView d = file.sub(pos, kMyiFieldDefSize);
+    MyiFieldDef def;
+    def.type = static_cast<int16_t>(d.u16be(0));
+    def.length = d.u16be(2);
+    def.nullBit = d.u8(4);
+    def.nullPosition = d.u16be(5);
+    out->fields.push_back(def);
+  }
+  return true;
+}
+
+bool CTableReader::ReadMyiFile(const std::string& path) {
+  std::vector<uint8_t> image;
+  if (!ReadFilePrefix(path, kMaxMyiPrefix, &image)) return false;
+  MyiImage myi;
+  if (!ParseMyi(ByteView(image), &myi)) return false;
+  m_recordFormat = myi.format;
+  if (myi.baseSet) m_myiBase = myi.base;
+  m_myiFields.insert(m_myiFields.end(), myi.fields.begin(), myi.fields.end());
+  return true;
+}
+
+}  // namespace qm

@@ -1,0 +1,285 @@
+#include "myisam/record_layout.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "myisam/field_decoder.h"
+
+namespace qm {
+namespace {
+
+// Size of the data pointer that follows a BLOB's length prefix in the record.
+constexpr uint32_t kBlobPointerBytes = 8;
+
+// The pack flags name a BLOB's length prefix by the integer type of that
+// size (bits 3-6): TINY 1 byte, SHORT 2, INT24 3, LONG 4.
+uint32_t BlobPrefixBytes(const COLUMNDEF& c) {
+  switch ((c.packFlags >> 3) & 15u) {
+    case kTypeTiny: return 1;
+    case kTypeShort: return 2;
+    case kTypeInt24: return 3;
+    case kTypeLong: return 4;
+    default: break;
+  }
+  switch (c.type) {
+    case kTypeTinyBlob: return 1;
+    case kTypeBlob: return 2;
+    case kTypeMediumBlob: return 3;
+    default: return 4;
+  }
+}
+
+bool IsBlobType(uint32_t type) {
+  return type == kTypeTinyBlob || type == kTypeMediumBlob || type == kTypeLongBlob || type == kTypeBlob ||
+         type == kTypeGeometry || type == kTypeJson;
+}
+
+bool BitInNullBytes(const COLUMNDEF& c) {
+  return c.type == kTypeBit && !(c.packFlags & kPackFlagBitAsChars);
+}
+
+// The null flags in column order after the reserved first bit (of records
+// that are not packed), each BIT column's high bits right after its own flag.
+void AssignNullBits(const TableDefinition& def, MyisamLayout* layout) {
+  uint32_t position = 0, bit = (def.m_createOptions & kMyiOptionPackRecord) ? 0 : 1;
+  auto advance = [&](uint32_t bits) {
+    bit += bits;
+    position += bit / 8;
+    bit %= 8;
+  };
+  for (size_t i = 0; i < def.m_columns.size(); ++i) {
+    const COLUMNDEF& c = def.m_columns[i];
+    MyisamColumn& col = layout->columns[i];
+    if (c.nullable) {
+      col.nullPosition = static_cast<uint16_t>(position);
+      col.nullBit = static_cast<uint8_t>(1u << bit);
+      advance(1);
+    }
+    if (BitInNullBytes(c)) {
+      col.bitPosition = static_cast<uint16_t>(position);
+      col.bitShift = static_cast<uint8_t>(bit);
+      col.bitHighBits = static_cast<uint8_t>(c.length % 8);
+      advance(c.length % 8);
+    }
+  }
+}
+
+// The .MYI field definitions by their offset in the unpacked record.
+std::map<uint32_t, const MyiFieldDef*> FieldsByOffset(const std::vector<MyiFieldDef>& fields) {
+  std::map<uint32_t, const MyiFieldDef*> byOffset;
+  uint32_t offset = 0;
+  for (const MyiFieldDef& f : fields) {
+    if (f.length) byOffset.emplace(offset, &f);
+    offset += f.length;
+  }
+  return byOffset;
+}
+
+uint64_t HighBits(ByteView record, const MyisamColumn& col) {
+  if (col.bitHighBits == 0) return 0;
+  uint32_t v = record.u8(col.bitPosition);
+  if (col.bitShift + col.bitHighBits > 8) v |= uint32_t{record.u8(col.bitPosition + 1u)} << 8;
+  return (v >> col.bitShift) & ((1u << col.bitHighBits) - 1);
+}
+
+Value Integer(const COLUMNDEF& c, ByteView b, size_t width) {
+  Value v;
+  v.fieldType = c.type;
+  uint64_t raw = b.uint_le(0, width);
+  if (c.IsSigned()) {
+    v.kind = ValueKind::kSigned;
+    v.i = SignExtend(raw, width);
+  } else {
+    v.kind = ValueKind::kUnsigned;
+    v.u = raw;
+  }
+  return v;
+}
+
+Value Temporal(const COLUMNDEF& c, ValueKind kind, TemporalParts t) {
+  Value v;
+  v.kind = kind;
+  v.fieldType = c.type;
+  v.t = t;
+  return v;
+}
+
+ByteView BlobBytes(const std::vector<BlobData>& blobs, uint32_t offset, uint64_t length) {
+  for (const BlobData& b : blobs)
+    if (b.offset == offset) return b.data.sub(0, static_cast<size_t>(length));
+  return ByteView();
+}
+
+Value DecodeColumn(const COLUMNDEF& c, const MyisamColumn& col, ByteView record,
+                   const std::vector<BlobData>& blobs, const CollationTable& collations) {
+  ByteView b = record.sub(col.offset, col.length);
+  Value v;
+  v.fieldType = c.type;
+  switch (c.type) {
+    case kTypeTiny: return Integer(c, b, 1);
+    case kTypeShort: return Integer(c, b, 2);
+    case kTypeInt24: return Integer(c, b, 3);
+    case kTypeLong: return Integer(c, b, 4);
+    case kTypeLongLong: return Integer(c, b, 8);
+    case kTypeFloat: {
+      uint32_t bits = b.u32le(0);
+      float f;
+      std::memcpy(&f, &bits, sizeof f);
+      v.kind = ValueKind::kFloat;
+      v.d = f;
+      v.decimals = c.decimals;
+      return v;
+    }
+    case kTypeDouble: {
+      uint64_t bits = b.u64le(0);
+      std::memcpy(&v.d, &bits, sizeof v.d);
+      v.kind = ValueKind::kDouble;
+      v.decimals = c.decimals;
+      return v;
+    }
+    case kTypeNewDecimal:
+      v.kind = ValueKind::kDecimal;
+      DecodeDecimal(b, c.precision, c.decimals, &v.bytes);
+      return v;
+    case kTypeDecimalOld: {  // digits as characters, right-aligned
+      v.kind = ValueKind::kDecimal;
+      std::string_view s = b.chars();
+      size_t first = s.find_first_not_of(' ');
+      v.bytes = first == std::string_view::npos ? "0" : std::string(s.substr(first));
+      return v;
+    }
+    case kTypeNewDate: return Temporal(c, ValueKind::kDate, DecodeDate(b.u24le(0)));
+    case kTypeDate: return Temporal(c, ValueKind::kDate, DecodeDateNumber(b.u32le(0)));
+    case kTypeTime:
+      return Temporal(c, ValueKind::kTime, DecodeTimeNumber(static_cast<int32_t>(SignExtend(b.u24le(0), 3))));
+    case kTypeTime2: return Temporal(c, ValueKind::kTime, DecodeTime2(b, TemporalPrecision(c)));
+    case kTypeDatetime: return Temporal(c, ValueKind::kDateTime, DecodeDateTimeNumber(b.u64le(0)));
+    case kTypeDatetime2: return Temporal(c, ValueKind::kDateTime, DecodeDateTime2(b, TemporalPrecision(c)));
+    case kTypeTimestamp: return TimestampValue(c.type, b.u32le(0), 0, 0);
+    case kTypeTimestamp2: {
+      uint64_t seconds = 0;
+      uint32_t micro = 0;
+      uint32_t precision = TemporalPrecision(c);
+      DecodeTimestamp2(b, precision, &seconds, &micro);
+      return TimestampValue(c.type, seconds, micro, precision);
+    }
+    case kTypeYear:
+      v.kind = ValueKind::kYear;
+      v.u = b.u8(0) == 0 ? 0 : 1900u + b.u8(0);
+      return v;
+    case kTypeBit: {
+      uint64_t bits = HighBits(record, col);
+      // At most 8 bytes: BIT(64) is the widest.
+      for (size_t i = 0; i < b.size() && i < 8; ++i) bits = (bits << 8) | b.u8(i);
+      return BitValue(c, bits);
+    }
+    case kTypeEnum: return EnumValue(c, b.uint_le(0, b.size()));
+    case kTypeSet: return SetValue(c, b.uint_le(0, b.size()));
+    case kTypeVarchar: {
+      uint64_t n = b.uint_le(0, col.prefixBytes);
+      return StringValue(c, b.sub(col.prefixBytes, static_cast<size_t>(n)), collations, false);
+    }
+    case kTypeString:
+    case kTypeVarString: return StringValue(c, b, collations, c.type == kTypeString);
+    case kTypeGeometry: {
+      v.kind = ValueKind::kGeometry;
+      v.bytes = std::string(BlobBytes(blobs, col.offset, b.uint_le(0, col.prefixBytes)).chars());
+      return v;
+    }
+    case kTypeJson:
+    case kTypeTinyBlob:
+    case kTypeMediumBlob:
+    case kTypeLongBlob:
+    case kTypeBlob:
+      return StringValue(c, BlobBytes(blobs, col.offset, b.uint_le(0, col.prefixBytes)), collations, false);
+    default:
+      v.kind = ValueKind::kNone;
+      return v;
+  }
+}
+
+}  // namespace
+
+uint32_t MyisamColumnLength(const COLUMNDEF& c, uint32_t* prefixBytes) {
+  *prefixBytes = 0;
+  switch (c.type) {
+    case kTypeTiny:
+    case kTypeYear: return 1;
+    case kTypeShort: return 2;
+    case kTypeInt24:
+    case kTypeNewDate:
+    case kTypeTime: return 3;
+    case kTypeLong:
+    case kTypeFloat:
+    case kTypeTimestamp:
+    case kTypeDate: return 4;
+    case kTypeDouble:
+    case kTypeLongLong:
+    case kTypeDatetime: return 8;
+    case kTypeTime2: return 3 + static_cast<uint32_t>(FractionBytes(TemporalPrecision(c)));
+    case kTypeDatetime2: return 5 + static_cast<uint32_t>(FractionBytes(TemporalPrecision(c)));
+    case kTypeTimestamp2: return 4 + static_cast<uint32_t>(FractionBytes(TemporalPrecision(c)));
+    case kTypeNewDecimal: return static_cast<uint32_t>(DecimalBinarySize(c.precision, c.decimals));
+    case kTypeBit: return BitInNullBytes(c) ? c.length / 8 : (c.length + 7) / 8;
+    case kTypeEnum: return static_cast<uint32_t>(EnumPackLength(c.values.size()));
+    case kTypeSet: return static_cast<uint32_t>(SetPackLength(c.values.size()));
+    case kTypeVarchar:
+      *prefixBytes = c.length < 256 ? 1 : 2;
+      return c.length + *prefixBytes;
+    case kTypeDecimalOld:
+    case kTypeString:
+    case kTypeVarString: return c.length;
+    default:
+      if (!IsBlobType(c.type)) return 0;
+      *prefixBytes = BlobPrefixBytes(c);
+      return *prefixBytes + kBlobPointerBytes;
+  }
+}
+
+MyisamLayout BuildMyisamLayout(const TableDefinition& def, const std::vector<MyiFieldDef>& fields) {
+  MyisamLayout layout;
+  layout.columns.resize(def.m_columns.size());
+  AssignNullBits(def, &layout);
+  std::map<uint32_t, const MyiFieldDef*> byOffset = FieldsByOffset(fields);
+  for (size_t i = 0; i < def.m_columns.size(); ++i) {
+    const COLUMNDEF& c = def.m_columns[i];
+    MyisamColumn& col = layout.columns[i];
+    col.stored = !c.isVirtual;
+    col.offset = static_cast<uint32_t>(c.RecordOffset());
+    col.length = MyisamColumnLength(c, &col.prefixBytes);
+    if (!col.stored || col.length == 0) continue;
+    auto it = byOffset.find(col.offset);
+    if (it == byOffset.end()) continue;
+    const MyiFieldDef& f = *it->second;
+    bool sameNull = !c.nullable || (f.nullBit == col.nullBit && f.nullPosition == col.nullPosition);
+    if (f.length != col.length || !sameNull) ++layout.mismatches;
+    if (c.nullable && f.nullBit) {
+      col.nullBit = f.nullBit;
+      col.nullPosition = f.nullPosition;
+    }
+  }
+  return layout;
+}
+
+void DecodeMyisamRecord(ByteView record, const std::vector<BlobData>& blobs, const MyisamLayout& layout,
+                        const TableDefinition& def, const CollationTable& collations, ValueRow* row) {
+  row->clear();
+  row->reserve(def.m_columns.size());
+  for (size_t i = 0; i < def.m_columns.size() && i < layout.columns.size(); ++i) {
+    const COLUMNDEF& c = def.m_columns[i];
+    const MyisamColumn& col = layout.columns[i];
+    if (!col.stored) {
+      Value v;
+      v.kind = ValueKind::kNone;
+      v.fieldType = c.type;
+      row->push_back(v);
+    } else if (col.nullBit && (record.u8(col.nullPosition) & col.nullBit)) {
+      row->push_back(Value::Null(c.type));
+    } else {
+      row->push_back(DecodeColumn(c, col, record, blobs, collations));
+    }
+  }
+}
+
+}  // namespace qm

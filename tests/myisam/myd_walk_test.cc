@@ -1,0 +1,322 @@
+// The .MYD walks on hand-made data files: values of fixed-length records,
+// deleted records, batches and bookmarks, the block chains of
+// variable-length records and the guards that keep a damaged file from
+// stalling or misleading the walk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/table_reader.h"
+#include "myisam/myd_blocks.h"
+#include "tests/test_util.h"
+
+namespace qm {
+namespace {
+
+std::string Be(uint64_t v, size_t width) {
+  std::string s;
+  for (size_t i = width; i-- > 0;) s += static_cast<char>(v >> (8 * i));
+  return s;
+}
+std::string Le(uint64_t v, size_t width) {
+  std::string s;
+  for (size_t i = 0; i < width; ++i) s += static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+COLUMNDEF Column(const char* name, uint32_t type, uint32_t length, uint32_t offset, bool nullable,
+                 bool isSigned, uint32_t charset = 0) {
+  COLUMNDEF c;
+  c.name = name;
+  c.type = type;
+  c.length = length;
+  c.position = offset + 1;
+  c.nullable = nullable;
+  c.packFlags = static_cast<uint16_t>((isSigned ? kPackFlagSigned : 0) | (nullable ? kPackFlagNullable : 0));
+  c.charset = charset;
+  return c;
+}
+
+class WalkTest : public ::testing::Test {
+ protected:
+  WalkTest() : reader_(app_) { app_.m_collations.Add(8, {1, 1, "latin1_swedish_ci", "latin1"}); }
+
+  // Fixed-length: a TINYINT NULL, b INT UNSIGNED, c MEDIUMINT UNSIGNED after
+  // one null-flag byte whose bit 0 marks a live record.
+  void FixedTable() {
+    TableDefinition& d = reader_.m_definition;
+    d.m_columns = {Column("a", kTypeTiny, 4, 1, true, true), Column("b", kTypeLong, 10, 2, false, false),
+                   Column("c", kTypeInt24, 8, 6, false, false)};
+    d.m_nullBytes = 1;
+    d.m_recordLength = 9;
+    reader_.m_recordFormat = RecordFormat::Fixed;
+    reader_.m_myiBase.packedRecordLength = 9;
+  }
+  static std::string FixedRecord(uint8_t flags, uint8_t a, uint32_t b, uint32_t c) {
+    return std::string(1, static_cast<char>(flags)) + Le(a, 1) + Le(b, 4) + Le(c, 3);
+  }
+
+  // Variable-length: a INT NULL (packed away when zero), v VARCHAR(10) NULL
+  // latin1, t BLOB NULL (2-byte length).
+  void DynamicTable() {
+    TableDefinition& d = reader_.m_definition;
+    d.m_columns = {Column("a", kTypeLong, 11, 1, true, true), Column("v", kTypeVarchar, 10, 5, true, false, 8),
+                   Column("t", kTypeBlob, 65535, 16, true, false, kBinaryCollation)};
+    d.m_columns[2].packFlags |= kTypeShort << 3;
+    d.m_createOptions = kMyiOptionPackRecord;
+    d.m_nullBytes = 1;
+    d.m_recordLength = 26;
+    reader_.m_recordFormat = RecordFormat::Dynamic;
+    reader_.m_myiFields = {{kMyiPlain, 1, 0, 0}, {kMyiZero, 4, 1, 0}, {kMyiVarchar, 11, 2, 0}, {kMyiBlob, 10, 4, 0}};
+    reader_.m_myiBase.packBits = 1;
+    reader_.m_myiBase.minPackLength = 3;
+  }
+  static std::string Packed(int32_t a, const std::string& v, const std::string& t) {
+    std::string s(1, static_cast<char>((a == 0 ? 1 : 0) | (t.empty() ? 2 : 0)));
+    s += '\0';  // no NULLs
+    if (a != 0) s += Le(static_cast<uint32_t>(a), 4);
+    s += Le(v.size(), 1) + v;
+    if (!t.empty()) s += Le(t.size(), 2) + t;
+    return s;
+  }
+  static std::string Whole(const std::string& data) { return "\x01" + Be(data.size(), 2) + data; }
+  static std::string Deleted(size_t length) {
+    return std::string(1, '\0') + Be(length, 3) + std::string(length - 4, '\0');
+  }
+
+  void Read(const std::string& bytes) {
+    std::string path = dir_.WriteFile("t.MYD", bytes);
+    reader_.m_rows.clear();
+    reader_.m_bookmarks.clear();
+    reader_.ReadMydRows(path);
+  }
+  // The rows as "a|v|t" texts (NULL for NULL).
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const ValueRow& row : reader_.m_rows) {
+      std::string s;
+      for (const Value& v : row) {
+        if (!s.empty()) s += '|';
+        if (v.IsNull()) s += "NULL";
+        else if (v.kind == ValueKind::kSigned) s += std::to_string(v.i);
+        else if (v.kind == ValueKind::kUnsigned) s += std::to_string(v.u);
+        else s += v.bytes;
+      }
+      out.push_back(s);
+    }
+    return out;
+  }
+  std::vector<uint64_t> BookmarkOffsets() const {
+    std::vector<uint64_t> out;
+    for (const RowBookmark& b : reader_.m_bookmarks) out.push_back(b.offset);
+    return out;
+  }
+
+  testing_util::TempDir dir_;
+  AppValues app_;
+  CTableReader reader_;
+};
+
+TEST_F(WalkTest, FixedRecordValuesNullsAndDeletedRecords) {
+  FixedTable();
+  Read(FixedRecord(0x01, 0xFF, 0xFFFFFFFF, 0xFFFFFF) +  // signed -1, unsigned maxima
+       FixedRecord(0x03, 0x00, 0, 0) +                  // a NULL
+       FixedRecord(0x00, 0x07, 7, 7) +                  // deleted: first byte 0
+       FixedRecord(0x01, 0x80, 1, 2) + std::string("\x01\x05\x01", 3));  // last slot cut short
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"-1|4294967295|16777215", "NULL|0|0", "-128|1|2", "5|1|0"}));
+  EXPECT_FALSE(reader_.m_moreRows);
+  EXPECT_EQ(BookmarkOffsets(), std::vector<uint64_t>{0});
+}
+
+TEST_F(WalkTest, FixedBatchesAndBookmarks) {
+  struct Case {
+    size_t records;
+    uint32_t packedLength;  // from the .MYI
+    std::vector<size_t> batches;
+    uint64_t step;
+  } cases[] = {
+      {2500, 9, {1000, 1000, 500}, 9},
+      {1000, 9, {1000, 0}, 9},  // the 1000th row ends the file: an empty page follows
+      {1200, 12, {1000, 200}, 12},  // slots longer than the .frm record
+      {1, 40, {1}, 9},              // a packed length beyond the file is not used
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    FixedTable();
+    reader_.m_myiBase.packedRecordLength = c.packedLength;
+    std::string file;
+    for (size_t i = 0; i < c.records; ++i)
+      file += FixedRecord(1, 1, static_cast<uint32_t>(i), 0) + std::string(c.step - 9, '\0');
+    Read(file);
+    std::vector<size_t> batches{reader_.m_rows.size()};
+    // One round per batch; the cases hold at most three.
+    for (int round = 0; round < 5 && reader_.m_moreRows; ++round) {
+      reader_.m_moreRows = false;
+      reader_.m_rows.clear();
+      reader_.WalkFixedRecords(reader_.m_bookmarks.back().offset);
+      batches.push_back(reader_.m_rows.size());
+    }
+    EXPECT_EQ(batches, c.batches);
+    std::vector<uint64_t> expected;
+    for (size_t i = 0; i < c.batches.size(); ++i) expected.push_back(i * 1000 * c.step);
+    EXPECT_EQ(BookmarkOffsets(), expected);
+  }
+}
+
+TEST_F(WalkTest, SuppressedBookmarksAndCompressedTables) {
+  FixedTable();
+  std::string file;
+  for (int i = 0; i < 1500; ++i) file += FixedRecord(1, 0, 0, 0);
+  reader_.m_suppressBookmarks = true;
+  Read(file);
+  EXPECT_TRUE(reader_.m_moreRows);
+  EXPECT_EQ(BookmarkOffsets(), std::vector<uint64_t>{0});
+
+  reader_.m_suppressBookmarks = false;
+  reader_.m_recordFormat = RecordFormat::Compressed;
+  Read(file);
+  EXPECT_TRUE(reader_.m_rows.empty());
+  EXPECT_FALSE(reader_.m_moreRows);
+  EXPECT_EQ(BookmarkOffsets(), std::vector<uint64_t>{0});
+}
+
+TEST_F(WalkTest, DynamicBlockChains) {
+  DynamicTable();
+  std::string good = Whole(Packed(7, "ok", ""));
+  std::string split = Packed(-5, "abcdefghij", "blob-data");
+  std::string first = split.substr(0, 6), rest = split.substr(6);
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"a deleted block of 40 bytes first", Deleted(40) + good, {"7|ok|"}},
+      {"values: zero packed away, NULLs", Whole(Packed(0, "", "")) + Whole(std::string("\x03\x07\x00", 3)) +
+                                              good,
+       {"0||", "NULL|NULL|NULL", "7|ok|"}},
+      {"a record split over a type 5 and a type 7 block, shown once", [&] {
+         std::string head = "\x05" + Be(split.size(), 2) + Be(first.size(), 2);
+         uint64_t last = head.size() + 8 + first.size() + good.size();
+         return head + Be(last, 8) + first + good + "\x07" + Be(rest.size(), 2) + rest;
+       }(), {"-5|abcdefghij|blob-data", "7|ok|"}},
+      {"a zero-filled stretch", std::string(64, '\0') + good, {"7|ok|"}},
+      {"an empty continuation chain", [&] {
+         std::string head = "\x05" + Be(10, 2) + Be(0, 2) + Be(13 + good.size(), 8);
+         return head + good + "\x0B" + Be(0, 2) + Be(0, 8);
+       }(), {"7|ok|"}},
+      {"a next position pointing back", [&] {
+         return "\x05" + Be(split.size(), 2) + Be(first.size(), 2) + Be(0, 8) + first + good;
+       }(), {"7|ok|"}},
+      {"a type byte above 13", std::string("\x0E\x01\x02\x03", 4) + good, {"7|ok|"}},
+      {"a header cut by the end of the file", good + "\x05", {"7|ok|"}},
+      {"data running past the end of the file", good + "\x01" + Be(100, 2) + "abc", {"7|ok|"}},
+      {"a record shorter than the minimum", Whole("\x01\x00") + good, {"7|ok|"}},
+      {"a block longer than its record ends the walk", good + "\x05" + Be(4, 2) + Be(10, 2) + Be(0, 8) +
+                                                           std::string(10, 'x') + good,
+       {"7|ok|"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Read(c.file);
+    EXPECT_EQ(Texts(), c.rows);
+    EXPECT_FALSE(reader_.m_moreRows);
+  }
+}
+
+TEST_F(WalkTest, DynamicBatchEndingAtTheLastRecord) {
+  DynamicTable();
+  std::string record = Whole(Packed(1, "row", ""));
+  std::string file;
+  for (int i = 0; i < 1000; ++i) file += record;
+  Read(file);
+  EXPECT_EQ(reader_.m_rows.size(), 1000u);
+  EXPECT_TRUE(reader_.m_moreRows);
+  EXPECT_EQ(BookmarkOffsets(), (std::vector<uint64_t>{0, file.size()}));
+  reader_.m_rows.clear();
+  reader_.m_moreRows = false;
+  reader_.WalkDynamicRecords(file.size());
+  EXPECT_TRUE(reader_.m_rows.empty());
+  EXPECT_FALSE(reader_.m_moreRows);
+}
+
+TEST(UnpackTest, FieldPackings) {
+  struct Case {
+    const char* what;
+    MyiFieldDef field;
+    bool packedAway;  // the field's flag bit
+    std::string packed;
+    bool ok;
+    std::string record;
+  } cases[] = {
+      {"VARCHAR of 255 characters: one length byte", {kMyiVarchar, 256, 0, 0}, false, "\x03" "abc", true,
+       "\x03" "abc" + std::string(252, '\0')},
+      {"VARCHAR of 256: 1-byte form", {kMyiVarchar, 258, 0, 0}, false, "\x02" "ab", true,
+       std::string("\x02\x00", 2) + "ab" + std::string(254, '\0')},
+      {"VARCHAR of 256: 255 then two bytes high first", {kMyiVarchar, 258, 0, 0}, false,
+       std::string("\xFF\x01\x00", 3) + std::string(256, 'v'), true, std::string("\x00\x01", 2) + std::string(256, 'v')},
+      {"VARCHAR longer than its field", {kMyiVarchar, 4, 0, 0}, false, "\x04" "abcd", false, ""},
+      {"end spaces left out", {kMyiEndSpace, 10, 0, 0}, true, "\x03" "abc", true, "abc       "},
+      {"leading spaces left out", {kMyiPreSpace, 5, 0, 0}, true, "\x02" "12", true, "   12"},
+      {"end-space length beyond the field", {kMyiEndSpace, 4, 0, 0}, true, "\x04" "abcd", false, ""},
+      {"zero field packed away", {kMyiZero, 4, 0, 0}, true, "", true, std::string(4, '\0')},
+      {"BLOB with a 2-byte length", {kMyiBlob, 10, 0, 0}, false, "\x02\x01" + std::string(258, 'b'), true,
+       std::string("\x02\x01", 2) + std::string(8, '\0')},
+      {"BLOB longer than the record", {kMyiBlob, 10, 0, 0}, false, "\x02\x01" "bb", false, ""},
+      {"plain field cut short", {kMyiPlain, 4, 0, 0}, false, "ab", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MyiBaseInfo base;
+    base.packBits = 1;
+    std::string packed = std::string(1, c.packedAway ? '\x01' : '\x00') + c.packed;
+    std::vector<uint8_t> record;
+    std::vector<BlobData> blobs;
+    bool ok = UnpackDynamicRecord(ByteView(packed), base, {c.field}, &record, &blobs);
+    EXPECT_EQ(ok, c.ok);
+    if (ok) {
+      EXPECT_EQ(std::string(record.begin(), record.end()), c.record);
+    }
+    if (ok && c.field.type == kMyiBlob) {
+      ASSERT_EQ(blobs.size(), 1u);
+      EXPECT_EQ(blobs[0].data.size(), 258u);
+    }
+  }
+}
+
+TEST(BlockHeaderTest, TypesAndSequence) {
+  struct Case {
+    std::string header;
+    bool secondBlock;
+    uint32_t flags;
+    uint32_t recordLength, dataLength, blockLength;
+    uint64_t dataOffset;  // from the block's offset 100
+  } cases[] = {
+      {"\x01" + Be(300, 2), false, kBlockFirst | kBlockLast, 300, 300, 300, 3},
+      {"\x03" + Be(20, 2) + "\x05", false, kBlockFirst | kBlockLast, 20, 20, 25, 4},
+      {"\x04" + Be(70000, 3) + "\x02", false, kBlockFirst | kBlockLast, 70000, 70000, 70002, 5},
+      {"\x06" + Be(90000, 3) + Be(5000, 3) + Be(0, 8), false, kBlockFirst, 90000, 5000, 5000, 15},
+      {"\x0D" + Be(20000000, 4) + Be(70000, 3) + Be(0, 8), false, kBlockFirst, 20000000, 70000, 70000, 16},
+      {"\x08" + Be(9, 3), true, kBlockLast, 0, 9, 9, 4},
+      {"\x0A" + Be(9, 3) + "\x03", true, kBlockLast, 0, 9, 12, 5},
+      {"\x0C" + Be(9, 3) + Be(0, 8), true, 0, 0, 9, 9, 12},
+      {"\x07" + Be(9, 2), false, kBlockLast | kBlockOutOfSequence, 0, 9, 9, 3},
+      {"\x01" + Be(9, 2), true, kBlockFirst | kBlockLast | kBlockOutOfSequence, 9, 9, 9, 3},
+      {std::string(1, '\0') + Be(40, 3), false, kBlockDeleted, 0, 0, 40, 0},
+      {"\x0E", false, kBlockError, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(static_cast<uint8_t>(c.header[0])));
+    BlockInfo info;
+    info.secondBlock = c.secondBlock;
+    std::string header = c.header + std::string(20, '\0');
+    EXPECT_EQ(DecodeBlockHeader(ByteView(header), 100, &info), c.flags);
+    EXPECT_EQ(info.recordLength, c.recordLength);
+    EXPECT_EQ(info.dataLength, c.dataLength);
+    EXPECT_EQ(info.blockLength, c.blockLength);
+    EXPECT_EQ(info.dataPosition, c.flags == kBlockError ? 0 : 100 + c.dataOffset);
+  }
+}
+
+}  // namespace
+}  // namespace qm

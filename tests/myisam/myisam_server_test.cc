@@ -1,0 +1,234 @@
+// The MyISAM readers against the server: every MyISAM table of the server
+// fixture (QM_SERVER_FIXTURE) is read from its .frm, .MYI and .MYD files,
+// batch after batch from the bookmarks, and its rows are compared, as a
+// multiset, with the server's SELECT * (expected/<db>.<table>.tsv, the
+// client's batch format). Values are written here the way that client
+// writes them; VIRTUAL columns, which have no stored bytes, are left out of
+// the comparison.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "definitions/file_name.h"
+#include "engine/folder.h"
+#include "engine/table_reader.h"
+#include "engine/value_text.h"
+#include "myisam/record_layout.h"
+#include "tests/test_util.h"
+
+namespace qm {
+namespace {
+
+constexpr uint16_t kPackFlagZerofill = 0x0004;
+
+std::string Two(uint32_t v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+std::string Fraction(const TemporalParts& t) {
+  if (t.precision == 0) return "";
+  std::string digits = std::to_string(1000000 + t.microsecond).substr(1);
+  return "." + digits.substr(0, t.precision);
+}
+
+std::string Date(const TemporalParts& t) {
+  std::string y = std::to_string(t.year);
+  return std::string(y.size() < 4 ? 4 - y.size() : 0, '0') + y + "-" + Two(t.month) + "-" + Two(t.day);
+}
+
+std::string Time(const TemporalParts& t) {
+  return Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + Fraction(t);
+}
+
+// A value as the mariadb client's batch output shows it (before escaping).
+std::string ClientText(const Value& v, const COLUMNDEF& c) {
+  switch (v.kind) {
+    case ValueKind::kNull: return "NULL";
+    case ValueKind::kSigned: return std::to_string(v.i);
+    case ValueKind::kUnsigned: {
+      std::string s = std::to_string(v.u);
+      if ((c.packFlags & kPackFlagZerofill) && s.size() < c.length) s.insert(0, c.length - s.size(), '0');
+      return s;
+    }
+    case ValueKind::kFloat:
+    case ValueKind::kDouble:
+      return v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerRealText(v.d, v.kind == ValueKind::kFloat);
+    case ValueKind::kDate: return Date(v.t);
+    case ValueKind::kTime: return (v.t.negative ? "-" : "") + Time(v.t);
+    case ValueKind::kDateTime:
+    case ValueKind::kTimestamp: return Date(v.t) + " " + Time(v.t);
+    case ValueKind::kYear: {
+      std::string y = std::to_string(v.u);
+      return std::string(4 - std::min<size_t>(4, y.size()), '0') + y;
+    }
+    case ValueKind::kBit: {
+      std::string bytes;
+      for (uint32_t i = (v.width + 7) / 8; i-- > 0;) bytes += static_cast<char>((v.u >> (8 * i)) & 0xFF);
+      return bytes;
+    }
+    default: return v.bytes;
+  }
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char ch : s) {
+    switch (ch) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\0': out += "\\0"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+    fields.push_back(line.substr(start, tab - start));
+    start = tab + 1;
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+struct TableRows {
+  std::vector<ValueRow> rows;
+  std::vector<size_t> batchSizes;
+  std::vector<RowBookmark> bookmarks;
+  size_t layoutMismatches = 0;
+  RecordFormat format = RecordFormat::Fixed;
+};
+
+class MyisamServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* fixture = std::getenv("QM_SERVER_FIXTURE");
+    ASSERT_NE(fixture, nullptr) << "QM_SERVER_FIXTURE is not set (run through ctest)";
+    root_ = fixture;
+    ASSERT_TRUE(app_.m_collations.LoadFile(std::string(QM_SOURCE_DIR) + "/engine/" + kCollationFileName));
+  }
+
+  // Reads every row of the table whose files start with base, batch by batch.
+  TableRows ReadAll(CTableReader& reader, const std::string& base) {
+    TableRows out;
+    reader.ReadMyiFile(FindFileIgnoringCase(base + ".myi"));
+    reader.ReadMydRows(FindFileIgnoringCase(base + ".myd"));
+    out.format = reader.m_recordFormat;
+    out.layoutMismatches = BuildMyisamLayout(reader.m_definition, reader.m_myiFields).mismatches;
+    // A batch holds 1000 rows; the fixture's tables hold far fewer batches.
+    for (int batch = 0; batch < 100; ++batch) {
+      out.batchSizes.push_back(reader.m_rows.size());
+      for (ValueRow& r : reader.m_rows) out.rows.push_back(std::move(r));
+      reader.m_rows.clear();
+      if (!reader.m_moreRows) break;
+      reader.m_moreRows = false;
+      uint64_t offset = reader.m_bookmarks.back().offset;
+      if (reader.m_recordFormat == RecordFormat::Dynamic)
+        reader.WalkDynamicRecords(offset);
+      else
+        reader.WalkFixedRecords(offset);
+    }
+    out.bookmarks.assign(reader.m_bookmarks.begin(), reader.m_bookmarks.end());
+    reader.CloseTableFiles();
+    return out;
+  }
+
+  std::string root_;
+  AppValues app_;
+};
+
+TEST_F(MyisamServerTest, EveryMyisamTableEqualsTheServersSelect) {
+  size_t tables = 0, rowsCompared = 0;
+  for (const FolderEntry& dbEntry : ListFolder(root_ + "/data")) {
+    if (!dbEntry.is_directory || dbEntry.name == "." || dbEntry.name == ".." || dbEntry.name == "mysql")
+      continue;
+    std::string folder = root_ + "/data/" + dbEntry.name;
+    for (const FolderEntry& frm : ListFolder(folder, "*.frm")) {
+      std::string stem = frm.name.substr(0, frm.name.size() - 4);
+      std::string base = folder + "/" + stem;
+      CTableReader reader(app_);
+      if (!reader.ReadFrmFile(base + ".frm") || reader.m_definition.m_engineCode != kEngineMyISAM) continue;
+      std::string name = DecodeFileName(dbEntry.name) + "." + DecodeFileName(stem);
+      SCOPED_TRACE(name);
+      ++tables;
+      TableRows got = ReadAll(reader, base);
+      EXPECT_EQ(got.layoutMismatches, 0u) << "the .frm and .MYI disagree on a column's place";
+
+      std::stringstream in(testing_util::ReadWholeFile(root_ + "/expected/" + name + ".tsv"));
+      std::string line;
+      ASSERT_TRUE(std::getline(in, line)) << "no expected rows";
+      const std::vector<COLUMNDEF>& columns = reader.m_definition.m_columns;
+      std::vector<std::string> expected, actual;
+      while (std::getline(in, line)) {
+        std::vector<std::string> fields = SplitTabs(line);
+        for (size_t i = 0; i < fields.size() && i < columns.size(); ++i)
+          if (columns[i].isVirtual) fields[i] = "(virtual)";
+        std::string joined;
+        for (size_t i = 0; i < fields.size(); ++i) joined += (i ? "\t" : "") + fields[i];
+        expected.push_back(joined);
+      }
+      for (const ValueRow& row : got.rows) {
+        ASSERT_EQ(row.size(), columns.size());
+        std::string joined;
+        for (size_t i = 0; i < row.size(); ++i)
+          joined += (i ? "\t" : "") + (columns[i].isVirtual ? "(virtual)" : Escape(ClientText(row[i], columns[i])));
+        actual.push_back(joined);
+      }
+      std::sort(expected.begin(), expected.end());
+      std::sort(actual.begin(), actual.end());
+      EXPECT_EQ(actual.size(), expected.size());
+      std::vector<std::string> missing, extra;
+      std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
+                          std::back_inserter(missing));
+      std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(),
+                          std::back_inserter(extra));
+      for (size_t i = 0; i < missing.size() && i < 5; ++i) ADD_FAILURE() << "server row not read: " << missing[i];
+      for (size_t i = 0; i < extra.size() && i < 5; ++i) ADD_FAILURE() << "row the server lacks: " << extra[i];
+      rowsCompared += actual.size();
+      for (size_t i = 0; i + 1 < got.batchSizes.size(); ++i) EXPECT_EQ(got.batchSizes[i], maxRowsPerBatch);
+    }
+  }
+  EXPECT_GE(tables, 15u);
+  std::printf("%zu MyISAM tables, %zu rows compared\n", tables, rowsCompared);
+}
+
+// Batches of the 2,500-row tables: 1000, 1000, 500 rows, bookmarks at the
+// start of each batch (fixed-length: whole slots; variable-length: the first
+// block after the 1000th record).
+TEST_F(MyisamServerTest, BatchesAndBookmarksOfLargeTables) {
+  struct Case {
+    const char* table;
+    std::vector<size_t> batches;
+    bool fixedSteps;
+  } cases[] = {
+      {"rows_2500", {1000, 1000, 500}, true},
+      {"rows_2500_dynamic", {1000, 1000, 500}, false},
+      {"rows_1000", {1000, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    std::string base = root_ + "/data/myisam_rows/" + c.table;
+    CTableReader reader(app_);
+    ASSERT_TRUE(reader.ReadFrmFile(base + ".frm"));
+    TableRows got = ReadAll(reader, base);
+    EXPECT_EQ(got.batchSizes, c.batches);
+    ASSERT_EQ(got.bookmarks.size(), c.batches.size());
+    EXPECT_EQ(got.bookmarks[0].offset, 0u);
+    for (size_t i = 1; i < got.bookmarks.size(); ++i) {
+      EXPECT_EQ(got.bookmarks[i].page, 0u);
+      EXPECT_GT(got.bookmarks[i].offset, got.bookmarks[i - 1].offset);
+      if (c.fixedSteps) {
+        EXPECT_EQ(got.bookmarks[i].offset, i * 1000 * uint64_t{reader.m_myiBase.packedRecordLength});
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qm
