@@ -1,0 +1,62 @@
+#include "innodb/page.h"
+
+namespace qm {
+
+FilHeader ReadFilHeader(ByteView page) {
+  FilHeader h;
+  if (!page.has(0, kFilHeaderSize)) {
+    h.previousPage = h.nextPage = kFilNull;
+    return h;
+  }
+  h.pageNumber = page.u32be(4);
+  h.previousPage = page.u32be(8);
+  h.nextPage = page.u32be(12);
+  h.pageType = page.u16be(24);
+  h.flushLsn = page.u64be(26);
+  h.spaceId = page.u32be(34);
+  return h;
+}
+
+IndexPageHeader ReadIndexPageHeader(ByteView page) {
+  IndexPageHeader h;
+  if (!page.has(0, kPageHeaderEnd)) return h;
+  h.directorySlots = page.u16be(38);
+  h.heapTop = page.u16be(40);
+  uint16_t heap = page.u16be(42);
+  h.heapRecords = heap & 0x7FFF;
+  h.compactFormat = (heap & 0x8000) != 0;
+  h.firstFree = page.u16be(44);
+  h.garbage = page.u16be(46);
+  h.lastInsert = page.u16be(48);
+  uint16_t direction = page.u16be(50);
+  h.direction = direction & 7;
+  h.instantCoreFields = static_cast<uint16_t>(direction >> 3);
+  h.directionInserts = page.u16be(52);
+  h.userRecords = page.u16be(54);
+  h.maxTrxId = page.u64be(56);
+  h.level = page.u16be(64);
+  h.indexId = page.u64be(66);
+  return h;
+}
+
+bool IsIndexPageType(uint16_t type) { return type == kPageTypeIndex || type == kPageTypeInstant; }
+
+InnoRecordFormat DetectRecordFormat(ByteView page) {
+  static constexpr char kInfimum[] = "infimum";  // with its zero byte: 8 bytes
+  if (page.chars(kCompactInfimum, 8) == std::string_view(kInfimum, 8)) return InnoRecordFormat::kCompact;
+  if (page.chars(kRedundantInfimum, 8) == std::string_view(kInfimum, 8)) return InnoRecordFormat::kRedundant;
+  if (page.u16be(24) == kPageTypeInstant)
+    return ReadIndexPageHeader(page).compactFormat ? InnoRecordFormat::kCompact : InnoRecordFormat::kRedundant;
+  return InnoRecordFormat::kNone;
+}
+
+bool Tablespace::ReadPage(uint64_t page, std::vector<uint8_t>* buffer) const {
+  buffer->assign(kInnoPageSize, 0);
+  if (!HasPage(page)) return false;
+  file_->ReadAt(page * kInnoPageSize, buffer->data(), kInnoPageSize);
+  return true;
+}
+
+uint64_t PageCountOf(const File& file) { return file.IsOpen() ? file.Length() / kInnoPageSize : 0; }
+
+}  // namespace qm
