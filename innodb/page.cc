@@ -53,6 +53,11 @@ InnoRecordFormat DetectRecordFormat(ByteView page) {
 bool Tablespace::ReadPage(uint64_t page, std::vector<uint8_t>* buffer) const {
   buffer->assign(kInnoPageSize, 0);
   if (!HasPage(page)) return false;
+  if (inMemory_) {
+    ByteView v = image_.sub(static_cast<size_t>(page * kInnoPageSize), kInnoPageSize);
+    for (size_t i = 0; i < v.size(); ++i) (*buffer)[i] = v.u8(i);
+    return true;
+  }
   file_->ReadAt(page * kInnoPageSize, buffer->data(), kInnoPageSize);
   return true;
 }

@@ -87,8 +87,10 @@ class Tablespace {
  public:
   Tablespace() = default;
   Tablespace(const File* file, uint64_t pageCount) : file_(file), pageCount_(pageCount) {}
+  // A tablespace image held in memory (the fuzz targets read these).
+  explicit Tablespace(ByteView image) : image_(image), inMemory_(true), pageCount_(image.size() / kInnoPageSize) {}
 
-  bool IsOpen() const { return file_ && file_->IsOpen(); }
+  bool IsOpen() const { return inMemory_ || (file_ && file_->IsOpen()); }
   uint64_t pageCount() const { return pageCount_; }
   bool HasPage(uint64_t page) const { return IsOpen() && page < pageCount_; }
 
@@ -98,6 +100,8 @@ class Tablespace {
 
  private:
   const File* file_ = nullptr;
+  ByteView image_;
+  bool inMemory_ = false;
   uint64_t pageCount_ = 0;
 };
 

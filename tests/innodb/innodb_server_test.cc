@@ -237,6 +237,55 @@ TEST(InnoServer, EveryTableMatchesTheServer) {
           EXPECT_EQ(alone.rows[r][c].kind, read.rows[r][c].kind) << r << " " << c;
           EXPECT_EQ(alone.rows[r][c].bytes, read.rows[r][c].bytes) << r << " " << c;
         }
+
+      // A dictionary that places the table in another tablespace (files
+      // copied in from elsewhere): the .ibd is read through the .frm.
+      for (const Fixture& other : fixtures) {
+        if (!other.shared) continue;
+        CTableReader foreign(app);
+        ASSERT_TRUE(foreign.ReadFrmFile(f.root + "/data/" + db + "/" + table + ".frm"));
+        ASSERT_TRUE(foreign.LoadSystemDictionary(other.root + "/data/ibdata1"));
+        ASSERT_TRUE(foreign.OpenTableTablespace(ibd));
+        EXPECT_EQ(ReadAll(foreign, db + "\\" + table).rows.size(), read.rows.size());
+      }
+    }
+  }
+}
+
+// The dictionary of ibdata1 lists every InnoDB table with its columns, its
+// tablespace and the root of its clustered index.
+TEST(InnoServer, DictionaryListsEveryTable) {
+  std::vector<Fixture> fixtures = Fixtures();
+  if (fixtures.empty()) GTEST_SKIP() << "no server fixture";
+  AppValues app;
+  LoadCollations(&app);
+  for (const Fixture& f : fixtures) {
+    CTableReader reader(app);
+    ASSERT_TRUE(reader.LoadSystemDictionary(f.root + "/data/ibdata1"));
+    for (const auto& [db, table] : InnoTables(f, app)) {
+      SCOPED_TRACE(f.root + " " + db + "." + table);
+      ASSERT_TRUE(reader.ReadFrmFile(f.root + "/data/" + db + "/" + table + ".frm"));
+      uint64_t id = reader.FindTableId(db + "\\" + table);
+      ASSERT_NE(id, 0u);
+      const SysTableEntry* entry = reader.FindSysTable(id);
+      ASSERT_NE(entry, nullptr);
+      size_t stored = 0, listed = 0;
+      for (const COLUMNDEF& c : reader.m_definition.m_columns) stored += c.isVirtual ? 0 : 1;
+      for (const SysColumnEntry& c : reader.m_dictionary.columns)
+        if (c.tableId == id && c.position < 0x10000) ++listed;  // virtual columns have positions above
+      EXPECT_EQ(listed, stored);
+      EXPECT_EQ(entry->columnCount & 0xFFFF, stored);
+      uint32_t root = reader.FindClusteredIndexRoot(id);
+      if (f.shared) {
+        EXPECT_EQ(entry->spaceId, 0u);
+        EXPECT_GT(root, 12u);
+        EXPECT_LT(root, reader.m_systemPageCount);
+      } else {
+        EXPECT_EQ(root, 3u);
+        ASSERT_TRUE(reader.OpenTableTablespace(f.root + "/data/" + db + "/" + table + ".ibd"));
+        EXPECT_EQ(entry->spaceId, reader.TableFileSpaceId());
+      }
+      reader.ClearTableLists();
     }
   }
 }
