@@ -108,18 +108,36 @@ const char* IconvName(const std::string& charset) {
 
 // One conversion descriptor per character set and thread; iconv_t is not
 // shared between threads.
+class ConverterCache {
+ public:
+  ConverterCache() = default;
+  ConverterCache(const ConverterCache&) = delete;
+  ConverterCache& operator=(const ConverterCache&) = delete;
+  ~ConverterCache() {
+    for (auto& entry : cache_)
+      if (entry.second != kNoConverter) iconv_close(entry.second);
+  }
+  iconv_t Get(const char* name) {
+    auto it = cache_.find(name);
+    if (it != cache_.end()) return it->second;
+    iconv_t cd = iconv_open("UTF-8", name);
+    cache_[name] = cd;
+    return cd;
+  }
+  static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+ private:
+  std::map<std::string, iconv_t> cache_;
+};
+
 iconv_t Converter(const char* name) {
-  thread_local std::map<std::string, iconv_t> cache;
-  auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
-  iconv_t cd = iconv_open("UTF-8", name);
-  cache[name] = cd;
-  return cd;
+  thread_local ConverterCache cache;
+  return cache.Get(name);
 }
 
 bool IconvToUtf8(std::string_view bytes, const char* name, std::string* out) {
   iconv_t cd = Converter(name);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  if (cd == ConverterCache::kNoConverter) return false;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   std::vector<char> in(bytes.begin(), bytes.end());
   char* inPtr = in.data();

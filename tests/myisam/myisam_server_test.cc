@@ -162,7 +162,7 @@ TEST_F(MyisamServerTest, EveryMyisamTableEqualsTheServersSelect) {
 
       std::stringstream in(testing_util::ReadWholeFile(root_ + "/expected/" + name + ".tsv"));
       std::string line;
-      ASSERT_TRUE(std::getline(in, line)) << "no expected rows";
+      std::getline(in, line);  // the heading (the client writes none for an empty result)
       const std::vector<COLUMNDEF>& columns = reader.m_definition.m_columns;
       std::vector<std::string> expected, actual;
       while (std::getline(in, line)) {
