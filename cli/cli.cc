@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
+#include <utility>
 
+#include "cli/row_output.h"
 #include "definitions/file_name.h"
 #include "engine/folder.h"
+#include "preview/record_paging.h"
 #include "run/recording_display.h"
 #include "run/recovery_session.h"
 
@@ -26,6 +30,13 @@ constexpr char kUsage[] =
     "                                    name without the .TRG extension)\n"
     "  rows DATADIR DATABASE TABLE       the record list of a table\n"
     "\n"
+    "options of rows:\n"
+    "  --page N         show page N (pages of 1000 rows, from 1; default 1)\n"
+    "  --all            show every row, page after page\n"
+    "  --exact          the values as the server's SELECT returns them, instead of\n"
+    "                   the record list's preview texts\n"
+    "  --format F       table, tsv (default: the mariadb --batch form) or json\n"
+    "\n"
     "options:\n"
     "  --log-dir DIR    write the run log into DIR (default: a new temporary folder)\n"
     "  --ibdata FILE    the system tablespace to use when DATADIR has no ibdata1\n"
@@ -38,6 +49,12 @@ struct Options {
   std::string logDir;
   std::string ibdata;
   bool verbose = false;
+  // rows
+  long long page = 0;  // 0: not given
+  bool all = false;
+  bool exact = false;
+  bool formatGiven = false;
+  RowFormat format = RowFormat::kTsv;
   std::vector<std::string> positional;
 };
 
@@ -72,6 +89,27 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       if (!value(&o->ibdata)) return false;
     } else if (a == "--verbose") {
       o->verbose = true;
+    } else if (a == "--page") {
+      std::string text;
+      if (!value(&text)) return false;
+      char* end = nullptr;
+      o->page = std::strtoll(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || o->page < 1) {
+        *why = "--page needs a page number from 1";
+        return false;
+      }
+    } else if (a == "--all") {
+      o->all = true;
+    } else if (a == "--exact") {
+      o->exact = true;
+    } else if (a == "--format") {
+      std::string text;
+      if (!value(&text)) return false;
+      if (!ParseRowFormat(text, &o->format)) {
+        *why = "unknown format " + text + " (table, tsv or json)";
+        return false;
+      }
+      o->formatGiven = true;
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       *why = "unknown option " + a;
       return false;
@@ -112,6 +150,36 @@ void PrintList(const RecordingDisplay& d, std::ostream& out) {
   for (const auto& row : d.m_listRows) out << Joined(row) << '\n';
 }
 
+// The rows of the selected table: one page (turned to through the same
+// paging code as the "Next Records" button) or every page.
+int PrintRows(RecoverySession& session, const Options& o, const std::string& table, std::ostream& out,
+              std::ostream& err) {
+  CTableReader& reader = session.m_reader;
+  for (long long page = 2; page <= o.page; ++page) {
+    if (!NextBatchExists(reader)) {
+      err << "quarrimend-cli: table " << table << " has no page " << o.page << "\n";
+      return kExitNotFound;
+    }
+    session.OnNextRecords();
+  }
+  std::vector<std::string> headings;
+  for (const COLUMNDEF& c : reader.m_definition.m_columns) headings.push_back(c.name);
+  RowWriter writer(o.format, o.exact, false, out);
+  writer.Begin(headings);
+  for (const ValueRow& row : reader.m_rows) writer.Row(row);
+  // Every batch starts at a bookmark the batch before appended, after the
+  // bookmarks before it; a batch start met twice would be a loop.
+  std::set<std::pair<uint64_t, uint64_t>> starts;
+  while (o.all && NextBatchExists(reader)) {
+    const RowBookmark& next = reader.m_bookmarks.back();
+    if (!starts.insert({next.page, next.offset}).second) break;
+    session.OnNextRecords();
+    for (const ValueRow& row : reader.m_rows) writer.Row(row);
+  }
+  writer.End();
+  return kExitOk;
+}
+
 std::string MakeTemporaryLogFolder() {
   std::string pattern = TemporaryFolder() + "quarrimend-log-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -149,6 +217,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         << " argument(s) (see --help)\n";
     return kExitUsage;
   }
+  if (name != "rows" && (o.page || o.all || o.exact || o.formatGiven)) {
+    err << "quarrimend-cli: --page, --all, --exact and --format belong to rows (see --help)\n";
+    return kExitUsage;
+  }
+  if (o.page && o.all) {
+    err << "quarrimend-cli: --page and --all exclude each other (see --help)\n";
+    return kExitUsage;
+  }
   const std::string& dataDir = o.positional[1];
   if (!IsDirectory(dataDir)) {
     err << "quarrimend-cli: no such data folder: " << dataDir << "\n";
@@ -162,7 +238,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     display.m_browseAnswer = o.ibdata;
   }
   RecoverySession session(display);
-  session.m_app.m_collations.LoadFromKnownPlaces();
 
   RunSettings settings;
   std::string invalid = CheckRunSettings(dataDir, TemporaryFolder(), logDir, &settings);
@@ -212,10 +287,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (name == "view" || name == "trigger") {
     out << display.m_sqlText;
     if (!display.m_sqlText.empty() && display.m_sqlText.back() != '\n') out << '\n';
-  } else {
-    PrintList(display, out);
+    return kExitOk;
   }
-  return kExitOk;
+  if (name == "keys") {
+    PrintList(display, out);
+    return kExitOk;
+  }
+  return PrintRows(session, o, object, out, err);
 }
 
 }  // namespace qm

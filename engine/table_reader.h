@@ -14,6 +14,10 @@
 #include "engine/file.h"
 #include "engine/table_definition.h"
 #include "engine/value.h"
+#include "innodb/column_desc.h"
+#include "innodb/dictionary.h"
+#include "innodb/instant.h"
+#include "innodb/page.h"
 #include "myisam/myi_format.h"
 
 namespace qm {
@@ -93,6 +97,70 @@ class CTableReader {
 
   // Resets the paging state for a new selection.
   void ResetPaging();
+
+  // ---- InnoDB (innodb/) ----
+
+  // Opens ibdata1 read-only and sets m_systemPageCount. False when it cannot
+  // be opened.
+  bool OpenSystemTablespace(const std::string& path);
+  // Opens the table's .ibd read-only and sets m_tablePageCount.
+  bool OpenTableTablespace(const std::string& path);
+  // The space id in the FIL header of the .ibd's page 0 (0 when not open).
+  uint32_t TableFileSpaceId() const;
+
+  // The table id of a "database\table" (or "database/table") name in the
+  // loaded dictionary; 0 when not found.
+  uint64_t FindTableId(const std::string& name) const;
+  // The dictionary entry of a table id, or null.
+  const SysTableEntry* FindSysTable(uint64_t tableId) const;
+  // The root page of a table's clustered index; 0 when not found.
+  uint32_t FindClusteredIndexRoot(uint64_t tableId) const;
+
+  // Describe the fields of the selected table's clustered index into
+  // m_innoColumns, from the .frm definition alone or with the dictionary's
+  // column types and key. True when m_innoColumns was filled.
+  bool DescribeColumnsFromDefinition();
+  bool DescribeColumnsFromDictionary(uint64_t tableId);
+
+  // Descend from the clustered index root to its leftmost leaf (0: none);
+  // an instantly altered table's metadata record is read on the way.
+  uint32_t FindLeftmostLeafInTableFile(uint32_t root);
+  uint32_t FindLeftmostLeafInSystemFile(uint32_t root);
+
+  // Read a batch of at most maxRowsPerBatch rows into m_rows, starting at
+  // the record at offset of page (offset 0: the page's first record), from
+  // the .ibd or from ibdata1. Sets m_moreRows and, unless
+  // m_suppressBookmarks is set, appends the next batch's bookmark (the next
+  // live record) when the batch is full and rows follow. Always true.
+  bool ReadRowsFromTableFile(uint64_t page, uint64_t offset);
+  bool ReadRowsFromSystemFile(uint64_t page, uint64_t offset);
+
+  // The whole start of an InnoDB selection: chooses the dictionary or the
+  // .frm-only path (also when the dictionary lacks the table or places it in
+  // another tablespace than the open .ibd), describes the columns, finds
+  // the leaf, pushes the bookmark (leaf, 0) and reads the first batch. The
+  // table's .ibd, when there is one, must be open (OpenTableTablespace).
+  // dictionaryName is "database\table" in the file-name encoding. Returns
+  // false when no leaf was found (no rows can be read).
+  bool StartInnoDbTable(const std::string& dictionaryName);
+
+  uint64_t m_systemPageCount = 0;
+  uint64_t m_tablePageCount = 0;
+  // The FIL header of the page a descent or walk read last.
+  FilHeader m_pageHeader;
+  // The dictionary lists (appended to by every load).
+  Dictionary m_dictionary;
+  // The fields of the selected table's clustered index in record order.
+  std::vector<InnoColumnDesc> m_innoColumns;
+  // Its stored columns in definition order (what a field map refers to).
+  std::vector<InnoColumnDesc> m_innoColumnsByDefinition;
+  // The compact-format view of m_innoColumns, with the core fields of an
+  // instantly altered table.
+  CompactIndexLayout m_innoLayout;
+  // Per field of m_innoColumns: the value of records that lack it.
+  std::vector<InnoDefault> m_innoDefaults;
+  // Where the rows are read from: true for the .ibd, false for ibdata1.
+  bool m_innoRowsInTableFile = true;
 };
 
 }  // namespace qm

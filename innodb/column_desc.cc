@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
+#include "myisam/field_decoder.h"
+
 namespace qm {
 namespace {
-
-// Digits of a DECIMAL to bytes, for the 0 to 8 digits left over after the
-// groups of nine.
-constexpr uint32_t kDigitBytes[10] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
 
 // Fractional digits of a TIME, DATETIME or TIMESTAMP from its display width.
 uint32_t FractionDigits(const COLUMNDEF& c, uint32_t base_width) {
@@ -26,12 +24,6 @@ bool IsBinaryCollation(const COLUMNDEF& c) { return c.charset == kBinaryCollatio
 bool IsDefaultLatin1(const COLUMNDEF& c) { return c.charset == 8; }
 
 }  // namespace
-
-uint32_t DecimalBinarySize(uint32_t precision, uint32_t scale) {
-  if (scale > precision) scale = precision;
-  uint32_t integer = precision - scale;
-  return integer / 9 * 4 + kDigitBytes[integer % 9] + scale / 9 * 4 + kDigitBytes[scale % 9];
-}
 
 uint32_t FixedLengthOf(uint32_t mainType, uint32_t preciseType, uint32_t length, uint32_t minBytes,
                        uint32_t maxBytes) {
@@ -76,7 +68,7 @@ InnoColumnDesc DescribeColumn(const COLUMNDEF& c, const CollationTable& collatio
     case kTypeDouble: d.mainType = kMainDouble; d.length = 8; break;
     case kTypeNewDecimal:
       d.mainType = kMainFixBinary;
-      d.length = DecimalBinarySize(c.precision, c.decimals);
+      d.length = static_cast<uint32_t>(DecimalBinarySize(c.precision, c.decimals));
       break;
     case kTypeDecimalOld: d.mainType = kMainDecimal; d.length = c.length; break;
     case kTypeDate: case kTypeNewDate: d.mainType = kMainInt; d.length = 3; break;

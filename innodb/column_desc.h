@@ -78,9 +78,6 @@ uint32_t FixedLengthOf(uint32_t mainType, uint32_t preciseType, uint32_t length,
 // The storage InnoDB uses for a column of a .frm definition.
 InnoColumnDesc DescribeColumn(const COLUMNDEF& column, const CollationTable& collations);
 
-// Bytes of a packed DECIMAL of this precision and scale.
-uint32_t DecimalBinarySize(uint32_t precision, uint32_t scale);
-
 // One part of the clustered key: a column (index into the definition's
 // columns) and whether the key holds only a prefix of it.
 struct ClusteredKeyPart {

@@ -9,7 +9,6 @@
 #include "definitions/view_script.h"
 #include "engine/file.h"
 #include "engine/folder.h"
-#include "engine/value_text.h"
 #include "run/messages.h"
 
 namespace qm {
@@ -45,7 +44,10 @@ bool InBounds(int64_t i, size_t size) { return i >= 0 && static_cast<uint64_t>(i
 
 }  // namespace
 
-RecoverySession::RecoverySession(IDisplay& display) : m_display(display), m_reader(m_app) {}
+RecoverySession::RecoverySession(IDisplay& display)
+    : m_display(display), m_reader(m_app), m_pager(m_reader, m_display, m_nRunning, m_app) {
+  m_app.m_collations.LoadFromKnownPlaces();
+}
 
 RecoverySession::~RecoverySession() { WaitForScan(); }
 
@@ -383,22 +385,18 @@ void RecoverySession::ReadTable(size_t tableIndex, const std::string& label) {
 }
 
 void RecoverySession::ReadInnoDbRows(const std::string& base, const std::string& dictionaryName) {
-  (void)dictionaryName;
-  m_reader.m_tableFile.Open(FindFileIgnoringCase(base + ".ibd"));
+  // The table's own tablespace when it has one; the dictionary of ibdata1
+  // when it was loaded and knows the table, else the .frm alone describes
+  // the clustered index.
+  m_reader.OpenTableTablespace(FindFileIgnoringCase(base + ".ibd"));
+  m_reader.StartInnoDbTable(dictionaryName);
 }
 
 void RecoverySession::ListRenderedRows(const std::string& label) {
   m_display.ListDeleteAllRows();
   for (const COLUMNDEF& c : m_reader.m_definition.m_columns) m_display.ListAddColumn(c.name, kListColumnWidth);
-  bool saveMode = m_app.m_bSaveAsScript || m_app.m_bSaveInDatabase;
-  std::vector<std::string> cells;
-  for (const ValueRow& row : m_reader.m_rows) {
-    ++m_reader.m_nRowsListed;
-    if (row.empty()) continue;
-    cells.clear();
-    for (const Value& v : row) cells.push_back(PreviewText(v, saveMode));
-    m_display.ListAddRow(cells);
-  }
+  FillRecordList(m_display, m_reader, m_app.m_bSaveAsScript || m_app.m_bSaveInDatabase);
+  m_reader.m_nRowsListed += static_cast<int64_t>(m_reader.m_rows.size());
   m_reader.m_nPageFirstRow = 0;
   m_reader.m_nPageLastRow = m_reader.m_nRowsListed;
   char caption[64];

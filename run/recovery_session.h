@@ -14,6 +14,7 @@
 #include "engine/app_values.h"
 #include "engine/table_reader.h"
 #include "engine/text.h"
+#include "preview/record_paging.h"
 #include "run/catalogue.h"
 #include "run/display.h"
 #include "run/run_log.h"
@@ -47,6 +48,11 @@ class RecoverySession {
   // 0 when refused because a process runs.
   int OnCatalogueItemClick(TreeItem item);
 
+  // "Next Records" and "Previous Records": 1 when the move ran to its end, 0
+  // when it stopped at a message.
+  int OnNextRecords() { return m_pager.OnNextRecords(); }
+  int OnPreviousRecords() { return m_pager.OnPreviousRecords(); }
+
   // The Stop command: while a run is in progress, asks for confirmation and
   // then asks the worker to stop. The running state ends when the worker has
   // returned.
@@ -74,6 +80,7 @@ class RecoverySession {
   int m_nOutputLine = 0;
   Catalogue m_catalogue;
   CTableReader m_reader;
+  RecordPager m_pager;
   TreeItem m_lastClicked = kNoTreeItem;
 
  private:

@@ -1,0 +1,134 @@
+// Record paging over MyISAM tables written by MariaDB (the server fixture's
+// myisam_rows database): batches of 1000 rows, the bookmark queue, the
+// captions and the buttons.
+#include "preview/record_paging.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "run/messages.h"
+#include "run/recording_display.h"
+#include "run/recovery_session.h"
+#include "tests/test_util.h"
+
+namespace qm {
+namespace {
+
+class PagingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* fixture = std::getenv("QM_SERVER_FIXTURE");
+    if (!fixture) GTEST_SKIP() << "QM_SERVER_FIXTURE is not set";
+    data = std::string(fixture) + "/data/";
+    RunSettings s;
+    ASSERT_EQ(CheckRunSettings(data, logs.path(), logs.path(), &s), "");
+    ASSERT_TRUE(session.StartRun(s));
+    session.WaitForScan();
+    display.m_messages.clear();
+  }
+
+  // Selects a table of the myisam_rows database.
+  void Select(const std::string& table) {
+    TreeItem item = kNoTreeItem;
+    for (const std::string& label : {std::string("MYSQL database"), data, std::string("myisam_rows"),
+                                     std::string("Tables"), table})
+      item = display.FindChild(item, label);
+    ASSERT_NE(item, kNoTreeItem) << table;
+    ASSERT_EQ(session.OnCatalogueItemClick(item), 1);
+  }
+  // The id (first column) of the first and last row on show, "" when none.
+  std::string FirstId() const { return display.m_listRows.empty() ? "" : display.m_listRows.front()[0]; }
+  std::string LastId() const { return display.m_listRows.empty() ? "" : display.m_listRows.back()[0]; }
+
+  struct Step {
+    const char* move;  // "next" or "previous"
+    const char* caption;
+    size_t rows;
+    const char* firstId;
+    bool previous, next;  // buttons enabled afterwards
+    bool noMore;          // "No more records in table" shown
+  };
+  void Walk(const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(s.move) + " to " + s.caption);
+      display.m_messages.clear();
+      if (std::string(s.move) == "next") {
+        session.OnNextRecords();
+      } else {
+        session.OnPreviousRecords();
+      }
+      EXPECT_EQ(display.m_caption, s.caption);
+      EXPECT_EQ(display.m_listRows.size(), s.rows);
+      EXPECT_EQ(FirstId(), s.firstId);
+      EXPECT_EQ(display.m_previousEnabled, s.previous);
+      EXPECT_EQ(display.m_nextEnabled, s.next);
+      EXPECT_EQ(display.m_messages == std::vector<std::string>{kNoMoreRecords}, s.noMore);
+      EXPECT_FALSE(session.IsRunning());
+      EXPECT_FALSE(display.m_busyShown);
+    }
+  }
+
+  testing_util::TempDir logs;
+  std::string data;
+  RecordingDisplay display;
+  RecoverySession session{display};
+};
+
+TEST_F(PagingTest, ForwardToTheEndAndBackInBothRecordFormats) {
+  for (const char* table : {"rows_2500", "rows_2500_dynamic"}) {
+    SCOPED_TRACE(table);
+    Select(table);
+    EXPECT_EQ(display.m_caption, std::string(table) + "[1000]");
+    EXPECT_EQ(FirstId(), "1");
+    EXPECT_EQ(LastId(), "1000");
+    EXPECT_TRUE(display.m_nextEnabled);
+    EXPECT_FALSE(display.m_previousEnabled);
+    Walk({
+        {"next", "1000 rows to 2000", 1000, "1001", true, true, false},
+        {"next", "2000 rows to 2500", 500, "2001", true, false, true},
+        {"previous", "1000 rows to 2000", 1000, "1001", true, true, false},
+        {"previous", "0 rows to 1000", 1000, "1", false, true, false},
+        // Forward again from the bookmarks kept.
+        {"next", "1000 rows to 2000", 1000, "1001", true, true, false},
+    });
+    EXPECT_EQ(session.m_reader.m_bookmarks.size(), 3u);
+  }
+}
+
+TEST_F(PagingTest, FullFirstBatchGivesAnEmptySecondPage) {
+  Select("rows_1000");
+  EXPECT_EQ(display.m_caption, "rows_1000[1000]");
+  Walk({{"next", "1000 rows to 1000", 0, "", true, false, true}});
+  // Next again: only the message, nothing is read and no marker is added.
+  size_t marks = session.m_reader.m_bookmarks.size();
+  Walk({{"next", "1000 rows to 1000", 0, "", true, false, true}});
+  EXPECT_EQ(session.m_reader.m_bookmarks.size(), marks);
+  Walk({{"previous", "0 rows to 1000", 1000, "1", false, true, false}});
+}
+
+TEST_F(PagingTest, ShortTableHasNoSecondBatch) {
+  Select("ints");
+  std::vector<std::vector<std::string>> shown = display.m_listRows;
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(display.m_nextEnabled);
+  EXPECT_FALSE(NextBatchExists(session.m_reader));
+  // Next disables itself, without a message.
+  session.OnNextRecords();
+  EXPECT_FALSE(display.m_nextEnabled);
+  EXPECT_TRUE(display.m_messages.empty());
+  EXPECT_EQ(display.m_listRows, shown);  // the list stays as it is
+}
+
+TEST_F(PagingTest, MovesAreRefusedWhileAProcessRuns) {
+  Select("rows_2500");
+  session.m_nRunning = 1;
+  EXPECT_EQ(session.OnNextRecords(), 0);
+  EXPECT_EQ(session.OnPreviousRecords(), 0);
+  EXPECT_EQ(display.m_messages, (std::vector<std::string>{kWaitForRunning, kWaitForRunning}));
+  EXPECT_EQ(display.m_caption, "rows_2500[1000]");
+  session.m_nRunning = 0;
+}
+
+}  // namespace
+}  // namespace qm
