@@ -50,6 +50,13 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
       {"keys", data, "shop"},
       {"catalogue", data, "--no-such-option"},
       {"catalogue", data, "--log-dir"},
+      {"rows", data, "shop", "t1", "--page", "0"},
+      {"rows", data, "shop", "t1", "--page", "2x"},
+      {"rows", data, "shop", "t1", "--page"},
+      {"rows", data, "shop", "t1", "--format", "xml"},
+      {"rows", data, "shop", "t1", "--page", "2", "--all"},
+      {"keys", data, "shop", "t1", "--exact"},  // row options belong to rows
+      {"catalogue", data, "--all"},
   };
   for (const auto& args : cases) {
     Result r = RunTool(args);
@@ -67,6 +74,7 @@ TEST_F(CliTest, MissingObjectsExitWithOne) {
       {"rows", data, "shop", "v1"},  // a view is not a table
       {"view", data, "shop", "t1"},
       {"trigger", data, "shop", "nothing"},
+      {"rows", data, "shop", "t1", "--page", "2"},  // a table without a second page
   };
   for (const auto& args : cases) {
     Result r = RunWithLog(args);
