@@ -56,6 +56,7 @@ constexpr uint32_t kBinaryCollation = 63;
 
 // Pack flags of a .frm column record.
 constexpr uint16_t kPackFlagSigned = 0x0001;      // numeric types: the column is signed
+constexpr uint16_t kPackFlagZerofill = 0x0004;    // numeric types: ZEROFILL
 constexpr uint16_t kPackFlagBitAsChars = 0x1000;  // BIT: bits stored as characters
 constexpr uint16_t kPackFlagNullable = 0x8000;
 

@@ -50,7 +50,10 @@ struct Value {
   int64_t i = 0;
   uint64_t u = 0;
   double d = 0;
-  uint32_t width = 0;      // kBit: number of bits
+  // kBit: number of bits. kSigned, kUnsigned, kFloat, kDouble, kDecimal: the
+  // ZEROFILL display width (the exact text is padded with leading zeros to
+  // that many characters), 0 without ZEROFILL.
+  uint32_t width = 0;
   uint32_t decimals = 0;   // kFloat, kDouble: the scale of FLOAT(M,D) / DOUBLE(M,D); 0 without one
   uint32_t collation = 0;  // kString, kBinary: the column's collation number
   TemporalParts t;

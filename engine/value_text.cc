@@ -20,9 +20,9 @@ bool IsBlobType(uint32_t type) { return type >= 249 && type <= 252; }
 constexpr uint64_t kBinaryPreviewLimit = 100;
 constexpr uint64_t kBlobPreviewLimit = 1000;
 
-std::string HexForm(std::string_view bytes) {
+// "0x" and two upper-case hex digits per byte; "0x" alone for no bytes.
+std::string ExactHexForm(std::string_view bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
-  if (bytes.empty()) return std::string();
   std::string out = "0x";
   out.reserve(2 + 2 * bytes.size());
   for (char c : bytes) {
@@ -31,6 +31,19 @@ std::string HexForm(std::string_view bytes) {
     out += kDigits[b & 0xF];
   }
   return out;
+}
+
+// The record list's hexadecimal form: as the exact one, but empty for no bytes.
+std::string HexForm(std::string_view bytes) {
+  return bytes.empty() ? std::string() : ExactHexForm(bytes);
+}
+
+// A ZEROFILL number: leading zeros (after a sign) up to width characters.
+std::string ZeroFilled(std::string text, uint32_t width) {
+  if (text.size() >= width) return text;
+  size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+  text.insert(at, width - text.size(), '0');
+  return text;
 }
 
 // "%d" with at least two digits (7 becomes 07, -1 stays -1).
@@ -285,12 +298,11 @@ std::string PreviewText(const Value& v, bool saveMode) {
   return std::string();
 }
 
-std::string ExactText(const Value& v) {
+namespace {
+
+// The exact text of a number before any ZEROFILL padding.
+std::string ExactNumberText(const Value& v) {
   switch (v.kind) {
-    case ValueKind::kNull:
-      return "NULL";
-    case ValueKind::kNone:
-      return std::string();
     case ValueKind::kSigned:
       return std::to_string(v.i);
     case ValueKind::kUnsigned:
@@ -299,7 +311,25 @@ std::string ExactText(const Value& v) {
       return v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerReal(v.d, true);
     case ValueKind::kDouble:
       return v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerReal(v.d, false);
+    default:
+      return v.bytes;  // kDecimal
+  }
+}
+
+}  // namespace
+
+std::string ExactText(const Value& v) {
+  switch (v.kind) {
+    case ValueKind::kNull:
+      return "NULL";
+    case ValueKind::kNone:
+      return std::string();
+    case ValueKind::kSigned:
+    case ValueKind::kUnsigned:
+    case ValueKind::kFloat:
+    case ValueKind::kDouble:
     case ValueKind::kDecimal:
+      return ZeroFilled(ExactNumberText(v), v.width);
     case ValueKind::kEnum:
     case ValueKind::kSet:
     case ValueKind::kString:
@@ -315,9 +345,9 @@ std::string ExactText(const Value& v) {
       return YearText(v.u);
     case ValueKind::kBinary:
     case ValueKind::kGeometry:
-      return HexForm(v.bytes);
+      return ExactHexForm(v.bytes);
     case ValueKind::kBit:
-      return HexForm(BitBytes(v.u, v.width));
+      return ExactHexForm(BitBytes(v.u, v.width));
     case ValueKind::kExternal:
       return "Large Size Blob Data";
   }

@@ -83,6 +83,9 @@ uint64_t HighBits(ByteView record, const MyisamColumn& col) {
   return (v >> col.bitShift) & ((1u << col.bitHighBits) - 1);
 }
 
+// The display width a ZEROFILL number is padded to; 0 without ZEROFILL.
+uint32_t ZerofillWidth(const COLUMNDEF& c) { return (c.packFlags & kPackFlagZerofill) ? c.length : 0; }
+
 Value Integer(const COLUMNDEF& c, ByteView b, size_t width) {
   Value v;
   v.fieldType = c.type;
@@ -94,6 +97,7 @@ Value Integer(const COLUMNDEF& c, ByteView b, size_t width) {
     v.kind = ValueKind::kUnsigned;
     v.u = raw;
   }
+  v.width = ZerofillWidth(c);
   return v;
 }
 
@@ -129,6 +133,7 @@ Value DecodeColumn(const COLUMNDEF& c, const MyisamColumn& col, ByteView record,
       v.kind = ValueKind::kFloat;
       v.d = f;
       v.decimals = c.decimals;
+      v.width = ZerofillWidth(c);
       return v;
     }
     case kTypeDouble: {
@@ -136,11 +141,13 @@ Value DecodeColumn(const COLUMNDEF& c, const MyisamColumn& col, ByteView record,
       std::memcpy(&v.d, &bits, sizeof v.d);
       v.kind = ValueKind::kDouble;
       v.decimals = c.decimals;
+      v.width = ZerofillWidth(c);
       return v;
     }
     case kTypeNewDecimal:
       v.kind = ValueKind::kDecimal;
       DecodeDecimal(b, c.precision, c.decimals, &v.bytes);
+      v.width = ZerofillWidth(c);
       return v;
     case kTypeDecimalOld: {  // digits as characters, right-aligned
       v.kind = ValueKind::kDecimal;

@@ -306,12 +306,57 @@ TEST(ExactText, OtherKinds) {
       {Bytes(ValueKind::kString, 253, std::string("a\0b", 3), 45), std::string("a\0b", 3)},
       {Bytes(ValueKind::kString, 252, std::string(1000, 'x'), 45), std::string(1000, 'x')},
       {Bytes(ValueKind::kBinary, 254, "\x01\x80\xFF"), "0x0180FF"},
-      {Bytes(ValueKind::kBinary, 252, ""), ""},
+      {Bytes(ValueKind::kBinary, 252, ""), "0x"},  // an empty value: CONCAT('0x', HEX(''))
       {Bytes(ValueKind::kBinary, 252, std::string(2000, '\xAB')), hex2000},
+      {Bytes(ValueKind::kGeometry, 255, ""), "0x"},
       {Bytes(ValueKind::kGeometry, 255, std::string("\0\0\0\0\x01", 5)), "0x0000000001"},
       {external, "Large Size Blob Data"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExactText(c.v), c.text) << c.v.fieldType;
+}
+
+// ZEROFILL numbers: the text padded with zeros to the display width, as
+// MariaDB 10.11 showed the rows of tests/server/sql/zerofill.sql; a longer
+// text stays whole. The preview shows them plainly.
+TEST(ExactText, ZerofillPadsToTheDisplayWidth) {
+  auto filled = [](Value v, uint32_t width) {
+    v.width = width;
+    return v;
+  };
+  Value u5 = Of(ValueKind::kUnsigned, 3);
+  u5.u = 5;
+  Value wide = Of(ValueKind::kUnsigned, 3);
+  wide.u = 123456;
+  Value f72 = Float(1.5);
+  f72.decimals = 2;
+  Value d103 = Double(1234567.891);
+  d103.decimals = 3;
+  Value negative = Of(ValueKind::kSigned, 3);  // not stored by the server; the sign stays first
+  negative.i = -7;
+  struct Case {
+    Value v;
+    const char* text;
+  } cases[] = {
+      {filled(u5, 3), "005"},
+      {filled(u5, 20), "00000000000000000005"},
+      {filled(wide, 3), "123456"},
+      {filled(u5, 0), "5"},
+      {filled(Float(1.5), 12), "0000000001.5"},
+      {filled(Float(3.40282e38), 12), "003.40282e38"},
+      {filled(Float(0), 12), "000000000000"},
+      {filled(f72, 7), "0001.50"},
+      {filled(Double(1e-300), 22), "00000000000000001e-300"},
+      {filled(Double(1.7976931348623157e308), 22), "1.7976931348623157e308"},
+      {filled(d103, 10), "1234567.891"},
+      {filled(Bytes(ValueKind::kDecimal, 246, "1.500"), 9), "00001.500"},
+      {filled(Bytes(ValueKind::kDecimal, 246, "0.500000000"), 10), "0.500000000"},
+      {filled(negative, 4), "-007"},
+      {filled(Value::Null(3), 5), "NULL"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExactText(c.v), c.text) << c.text;
+    EXPECT_EQ(PreviewText(c.v), PreviewText(filled(c.v, 0))) << c.text;
+  }
 }
 
 TEST(PreviewText, NumbersAndTemporalForms) {

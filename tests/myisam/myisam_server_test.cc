@@ -23,8 +23,6 @@
 namespace qm {
 namespace {
 
-constexpr uint16_t kPackFlagZerofill = 0x0004;
-
 std::string Two(uint32_t v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 std::string Fraction(const TemporalParts& t) {
@@ -46,15 +44,15 @@ std::string Time(const TemporalParts& t) {
 std::string ClientText(const Value& v, const COLUMNDEF& c) {
   switch (v.kind) {
     case ValueKind::kNull: return "NULL";
-    case ValueKind::kSigned: return std::to_string(v.i);
-    case ValueKind::kUnsigned: {
-      std::string s = std::to_string(v.u);
-      if ((c.packFlags & kPackFlagZerofill) && s.size() < c.length) s.insert(0, c.length - s.size(), '0');
-      return s;
-    }
+    case ValueKind::kSigned:
+    case ValueKind::kUnsigned:
     case ValueKind::kFloat:
     case ValueKind::kDouble:
-      return v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerRealText(v.d, v.kind == ValueKind::kFloat);
+    case ValueKind::kDecimal: {
+      // ZEROFILL columns: the decoder gives the display width, the exact text pads.
+      EXPECT_EQ(v.width, (c.packFlags & kPackFlagZerofill) ? c.length : 0u) << c.name;
+      return ExactText(v);
+    }
     case ValueKind::kDate: return Date(v.t);
     case ValueKind::kTime: return (v.t.negative ? "-" : "") + Time(v.t);
     case ValueKind::kDateTime:
