@@ -10,6 +10,12 @@
 #   expected/<db>.<table>.tsv  SELECT * of every base table of every non-system
 #                              database, in the client's batch format (header
 #                              line first; ordered by the primary key if any)
+#   expected-exact/<db>.<table>.tsv
+#                              the same rows with binary strings, BLOBs and
+#                              spatial values as 0x + upper-case hex ("0x" for
+#                              an empty value) and BIT(m) as 0x + its
+#                              (m + 7) / 8 bytes in hex: the command-line
+#                              tool's rows --exact forms
 #   expected/columns.tsv, statistics.tsv, tables.tsv, collations.tsv
 #                              rows of information_schema, ordered
 set -euo pipefail
@@ -57,7 +63,12 @@ done
 
 system_schemas="'mysql','information_schema','performance_schema','sys'"
 expected="$workdir/expected"
-mkdir -p "$expected"
+exact="$workdir/expected-exact"
+mkdir -p "$expected" "$exact"
+# Types whose values the exact forms write in hexadecimal.
+hex_types="'binary','varbinary','tinyblob','blob','mediumblob','longblob',
+  'geometry','point','linestring','polygon','multipoint','multilinestring',
+  'multipolygon','geometrycollection'"
 
 # Every base table, one "db<TAB>table" line each.
 tables=$(qm_sql --batch --raw --skip-column-names -e "
@@ -80,6 +91,29 @@ while IFS=$'\t' read -r db table; do
   if [ -n "$order" ] && [ "$order" != NULL ]; then query+=" ORDER BY $order"; fi
   # TIMESTAMP values are written in UTC, as the readers decode them.
   qm_query_to_file "$expected/$db.$table.tsv" "SET time_zone = '+00:00'; $query"
+
+  # The select list of the exact forms, one expression per column, named as
+  # the column.
+  columns=$(qm_sql --batch --raw --skip-column-names -e "
+    SET SESSION group_concat_max_len = 1048576;
+    SELECT GROUP_CONCAT(CONCAT(
+      CASE
+        WHEN DATA_TYPE IN ($hex_types)
+          THEN CONCAT('CONCAT(''0x'', HEX(', q, '))')
+        WHEN DATA_TYPE = 'bit'
+          THEN CONCAT('CONCAT(''0x'', LPAD(HEX(', q, '), ',
+                      2 * CEIL(NUMERIC_PRECISION / 8), ', ''0''))')
+        ELSE q
+      END, ' AS ', q) ORDER BY ORDINAL_POSITION SEPARATOR ', ')
+    FROM (SELECT CONCAT('\`', REPLACE(COLUMN_NAME, '\`', '\`\`'), '\`') AS q,
+                 DATA_TYPE, NUMERIC_PRECISION, ORDINAL_POSITION
+          FROM information_schema.COLUMNS
+          WHERE TABLE_SCHEMA = $(quote_text "$db")
+            AND TABLE_NAME = $(quote_text "$table")) c") ||
+    qm_fail "cannot read the columns of $db.$table"
+  query="SELECT $columns FROM $(quote_name "$db").$(quote_name "$table")"
+  if [ -n "$order" ] && [ "$order" != NULL ]; then query+=" ORDER BY $order"; fi
+  qm_query_to_file "$exact/$db.$table.tsv" "SET time_zone = '+00:00'; $query"
 done <<<"$tables"
 
 qm_query_to_file "$expected/columns.tsv" "
@@ -115,3 +149,4 @@ rm -rf "$outdir"
 mkdir -p "$outdir"
 mv "$workdir/data" "$outdir/data"
 mv "$expected" "$outdir/expected"
+mv "$exact" "$outdir/expected-exact"
