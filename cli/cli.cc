@@ -238,6 +238,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     display.m_browseAnswer = o.ibdata;
   }
   RecoverySession session(display);
+  if (session.m_strCollationFile.empty())
+    err << "quarrimend-cli: warning: no \"" << kCollationFileName
+        << "\" file found; character data of other character sets than UTF-8 and latin1 may be misread\n";
 
   RunSettings settings;
   std::string invalid = CheckRunSettings(dataDir, TemporaryFolder(), logDir, &settings);

@@ -46,7 +46,7 @@ bool InBounds(int64_t i, size_t size) { return i >= 0 && static_cast<uint64_t>(i
 
 RecoverySession::RecoverySession(IDisplay& display)
     : m_display(display), m_reader(m_app), m_pager(m_reader, m_display, m_nRunning, m_app) {
-  m_app.m_collations.LoadFromKnownPlaces();
+  m_strCollationFile = m_app.m_collations.LoadFromKnownPlaces();
 }
 
 RecoverySession::~RecoverySession() { WaitForScan(); }

@@ -73,6 +73,8 @@ class RecoverySession {
 
   IDisplay& m_display;
   AppValues m_app;
+  // Where the collation table was loaded from; empty when it was not found.
+  std::string m_strCollationFile;
   RunSettings m_settings;
   RunLog m_log;
   std::atomic<int> m_nRunning{0};
