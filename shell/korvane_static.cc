@@ -1,0 +1,67 @@
+#include "shell/korvane_static.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "shell/command_ids.h"
+#include "shell/icons.h"
+#include "shell/korvane_list_ctrl.h"
+
+namespace qm {
+
+namespace {
+
+QToolButton* MakePagingButton(QWidget* parent, int id, CommandImage image, const char* tip) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::number(id));
+  button->setIcon(CommandIcon(image));
+  button->setToolTip(QString::fromUtf8(tip));
+  button->setAutoRaise(false);
+  button->hide();
+  return button;
+}
+
+}  // namespace
+
+CKorvaneStatic::CKorvaneStatic(QWidget* parent) : QFrame(parent) {
+  m_sql = new QPlainTextEdit(this);
+  m_sql->setObjectName(QString::number(IDC_SQL_PANE));
+  m_sql->setReadOnly(true);
+  m_sql->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_sql->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  m_sql->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont mono(QStringLiteral("Monospace"));
+  mono.setStyleHint(QFont::TypeWriter);
+  m_sql->setFont(mono);
+
+  m_list = new CKorvaneListCtrl(CKorvaneListCtrl::Kind::kRecords, this);
+  m_list->setObjectName(QString::number(IDC_RECORD_LIST));
+  m_list->hide();
+
+  m_previous = MakePagingButton(this, IDC_PREVIOUS_RECORDS, CommandImage::kPrevious, "Previous Records");
+  m_next = MakePagingButton(this, IDC_NEXT_RECORDS, CommandImage::kNext, "Next Records");
+  connect(m_previous, &QToolButton::clicked, this, &CKorvaneStatic::previousRecords);
+  connect(m_next, &QToolButton::clicked, this, &CKorvaneStatic::nextRecords);
+
+  m_label = new QLabel(this);
+  m_label->setObjectName(QString::number(IDC_HIDDEN_LABEL));
+  m_label->hide();
+  Place();
+}
+
+void CKorvaneStatic::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  Place();
+}
+
+void CKorvaneStatic::Place() {
+  int cx = width();
+  int cy = height();
+  m_sql->setGeometry(0, 0, cx, cy);
+  m_list->setGeometry(0, 0, cx, cy - 35);
+  m_previous->setGeometry(cx - 120, cy - 31, 50, 25);
+  m_next->setGeometry(cx - 65, cy - 31, 50, 25);
+}
+
+}  // namespace qm

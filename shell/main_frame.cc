@@ -1,0 +1,297 @@
+#include "shell/main_frame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "run/messages.h"
+#include "shell/application_look.h"
+#include "shell/command_ids.h"
+#include "shell/dialogs.h"
+#include "shell/icons.h"
+#include "shell/korvane_static.h"
+#include "shell/panes.h"
+#include "shell/ribbon_bar.h"
+#include "shell/shell_hooks.h"
+#include "shell/xhtml_tree.h"
+
+namespace qm {
+
+namespace {
+
+constexpr char kSelectFolderToSave[] = "Please select folder to save the database";
+constexpr char kHelpPageMissing[] = "The help page was not found beside the program.";
+constexpr int kCommandUpdateMs = 100;
+
+}  // namespace
+
+CMainFrame::CMainFrame(const Options& options) {
+  // Construction: the stored look; the session (running and stop flags
+  // cleared, the engine object built) comes with the display below.
+  m_nAppLook = ReadApplicationLook();
+
+  // Creation, in the frame's order.
+  if (options.splash) (new CSplashScreenEx())->Start();
+  setWindowTitle(QStringLiteral("Quarrimend"));
+  setWindowIcon(ApplicationIcon());
+  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+  CreateCommands();
+  OnApplicationLook(m_nAppLook);
+  CreateRibbon();
+
+  m_statusBar = new CRibbonStatusBarCls(this);
+  setStatusBar(m_statusBar);
+
+  m_panel = new CKorvaneStatic(this);
+  setCentralWidget(m_panel);
+  m_fileView = new CFileView(this);
+  addDockWidget(Qt::LeftDockWidgetArea, m_fileView);
+  m_outputWnd = new COutputWnd(this);
+  addDockWidget(Qt::RightDockWidgetArea, m_outputWnd);
+  resizeDocks({m_fileView, m_outputWnd}, {260, 300}, Qt::Horizontal);
+
+  DisplayWidgets widgets;
+  widgets.owner = this;
+  widgets.tree = m_fileView->Tree();
+  widgets.output = m_outputWnd->List();
+  widgets.caption = m_captionBar;
+  widgets.status = m_statusBar;
+  widgets.panel = m_panel;
+  m_display = std::make_unique<QtDisplay>(widgets);
+  m_session = std::make_unique<RecoverySession>(*m_display);
+
+  connect(Tree(), &CXHtmlTree::catalogueItemClick, this, &CMainFrame::OnCatalogueItemClick);
+  connect(m_panel, &CKorvaneStatic::nextRecords, this, &CMainFrame::OnNextRecords);
+  connect(m_panel, &CKorvaneStatic::previousRecords, this, &CMainFrame::OnPreviousRecords);
+
+  m_captionBar->SetText(QString::fromUtf8(kStartCaption));
+  m_statusBar->ShowBusy(false);
+  m_session->AddOutputLine(kFirstOutputLine);
+  m_session->m_log.Close();
+
+  m_commandTimer = new QTimer(this);
+  connect(m_commandTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
+  m_commandTimer->start(kCommandUpdateMs);
+  UpdateCommandUI();
+}
+
+CMainFrame::~CMainFrame() {
+  // Work still running (only when the window goes away without a close
+  // request) is asked to stop and waited for with events processed: the
+  // workers need this thread to carry out their display calls.
+  m_session->m_bStopRequested = true;
+  WaitUntilIdle();
+  m_session->WaitForScan();
+}
+
+CXHtmlTree* CMainFrame::Tree() const { return m_fileView->Tree(); }
+
+QAction* CMainFrame::AddCommand(int id, const char* label, const char* description,
+                                void (CMainFrame::*handler)()) {
+  auto* action = new QAction(QString::fromUtf8(label), this);
+  action->setObjectName(QString::number(id));
+  action->setToolTip(QString::fromUtf8(description));
+  action->setStatusTip(QString::fromUtf8(description));
+  connect(action, &QAction::triggered, this, handler);
+  m_commands.insert(id, action);
+  return action;
+}
+
+void CMainFrame::CreateCommands() {
+  AddCommand(ID_FILE_OPEN_DB, "Open", "Open Database file", &CMainFrame::OnFileOpen)
+      ->setIcon(CommandIcon(CommandImage::kOpen));
+  AddCommand(ID_STOP, "Stop", "Stop running process", &CMainFrame::OnStop)->setIcon(CommandIcon(CommandImage::kStop));
+  AddCommand(ID_SAVE, "Save MySQL Data", "Save recovered data", &CMainFrame::OnSave)
+      ->setIcon(CommandIcon(CommandImage::kSave));
+  AddCommand(ID_HELP, "Help", "Help for Quarrimend", &CMainFrame::OnHelp)->setIcon(CommandIcon(CommandImage::kHelp));
+  AddCommand(ID_ABOUT, "About", "About Quarrimend", &CMainFrame::OnAbout)->setIcon(CommandIcon(CommandImage::kAbout));
+
+  m_looks = new QActionGroup(this);
+  m_looks->setExclusive(true);
+  for (int id = ID_VIEW_APPLOOK_WIN_2000; id <= ID_VIEW_APPLOOK_OFF_2007_AQUA; ++id) {
+    auto* action = new QAction(LookName(id), m_looks);
+    action->setObjectName(QString::number(id));
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, id] { OnApplicationLook(id); });
+    m_commands.insert(id, action);
+  }
+}
+
+void CMainFrame::CreateRibbon() {
+  auto* top = new QWidget(this);
+  auto* layout = new QVBoxLayout(top);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  m_ribbon = new CRibbonBar(QStringLiteral("MySQL Database Recovery"), top);
+  m_ribbon->AddPanel(QString(), {Command(ID_FILE_OPEN_DB), Command(ID_STOP), Command(ID_SAVE)});
+  m_ribbon->AddPanel(QStringLiteral("About"), {Command(ID_HELP), Command(ID_ABOUT)});
+  auto* menu = new QMenu(m_ribbon);
+  menu->addActions(m_looks->actions());
+  m_ribbon->SetLookMenu(menu);
+  m_captionBar = new CMyCaptionBar(top);
+  layout->addWidget(m_ribbon);
+  layout->addWidget(m_captionBar);
+  setMenuWidget(top);
+}
+
+void CMainFrame::Message(const char* text) {
+  Hooks().message(this, QString::fromUtf8(text), MessageIcon::kInformation);
+}
+
+bool CMainFrame::IsRunning() const { return m_taskActive || m_session->IsRunning(); }
+
+void CMainFrame::WaitUntilIdle() {
+  while (IsRunning()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (IsRunning()) QThread::msleep(2);
+  }
+  QCoreApplication::processEvents();
+}
+
+void CMainFrame::UpdateCommandUI() {
+  if (QAction* stop = Command(ID_STOP)) stop->setEnabled(IsRunning());
+}
+
+void CMainFrame::OnFileOpen() {
+  if (IsRunning()) {
+    Message(kWaitForRunning);
+    return;
+  }
+  CKorvaneFileSettingDlg dialog(this);
+  if (Hooks().execDialog(&dialog) != QDialog::Accepted) return;
+  StartRun(dialog.Settings());
+}
+
+bool CMainFrame::StartRun(const RunSettings& settings) {
+  bool started = m_session->StartRun(settings);
+  UpdateCommandUI();
+  return started;
+}
+
+void CMainFrame::OnStop() {
+  if (!IsRunning()) return;
+  m_session->OnStop();
+  UpdateCommandUI();
+}
+
+void CMainFrame::OnSave() {
+  if (IsRunning()) {
+    Message(kWaitForRunning);
+    return;
+  }
+  if (Tree()->GetCheckedCount() == 0) {
+    Message(kSelectFolderToSave);
+    return;
+  }
+  // Saving the checked tables comes with the save options dialog.
+}
+
+void CMainFrame::OnHelp() {
+  if (IsRunning()) {
+    Message(kStopToContinue);
+    return;
+  }
+  QString page = HelpPagePath();
+  if (page.isEmpty()) {
+    Message(kHelpPageMissing);
+    return;
+  }
+  Hooks().openPage(page);
+}
+
+void CMainFrame::OnAbout() {
+  if (IsRunning()) {
+    Message(kStopToContinue);
+    return;
+  }
+  CKorvaneAboutDlg dialog(this);
+  Hooks().execDialog(&dialog);
+}
+
+void CMainFrame::OnApplicationLook(int id) {
+  if (!Command(id)) id = kDefaultApplicationLook;
+  m_nAppLook = id;
+  ApplyApplicationLook(id);
+  Command(id)->setChecked(true);
+  WriteApplicationLook(id);
+  update();
+}
+
+QString CMainFrame::HelpPagePath() {
+  QDir dir(QCoreApplication::applicationDirPath());
+  const QString candidates[] = {dir.filePath(QStringLiteral("help/index.html")),
+                                dir.filePath(QStringLiteral("../share/quarrimend/help/index.html"))};
+  for (const QString& path : candidates) {
+    if (QFileInfo(path).isFile()) return QFileInfo(path).canonicalFilePath();
+  }
+  return QString();
+}
+
+void CMainFrame::RunInBackground(std::function<void()> work) {
+  m_taskActive = true;
+  UpdateCommandUI();
+  m_task = std::thread([this, work = std::move(work)] {
+    work();
+    QMetaObject::invokeMethod(this, [this] { FinishBackground(); }, Qt::QueuedConnection);
+  });
+}
+
+void CMainFrame::FinishBackground() {
+  if (m_task.joinable()) m_task.join();
+  m_taskActive = false;
+  UpdateCommandUI();
+}
+
+void CMainFrame::OnCatalogueItemClick(int /*flags*/, TreeItem item) {
+  if (m_taskActive) {
+    Tree()->SelectItem(m_lastClickedItem);
+    Message(kWaitForRunning);
+    return;
+  }
+  if (m_session->IsRunning()) {
+    m_session->OnCatalogueItemClick(item);  // refuses: the scan runs
+    return;
+  }
+  m_lastClickedItem = item;
+  RunInBackground([this, item] { m_session->OnCatalogueItemClick(item); });
+}
+
+void CMainFrame::OnNextRecords() {
+  if (IsRunning()) {
+    Message(kWaitForRunning);
+    return;
+  }
+  RunInBackground([this] { m_session->OnNextRecords(); });
+}
+
+void CMainFrame::OnPreviousRecords() {
+  if (IsRunning()) {
+    Message(kWaitForRunning);
+    return;
+  }
+  RunInBackground([this] { m_session->OnPreviousRecords(); });
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (m_taskActive) {
+    Message(kStopToClose);
+    event->ignore();
+    return;
+  }
+  if (!m_session->OnCloseRequest()) {
+    event->ignore();
+    return;
+  }
+  m_commandTimer->stop();
+  event->accept();
+}
+
+}  // namespace qm

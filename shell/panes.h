@@ -1,0 +1,70 @@
+// The docking panes and bars of the main frame: CFileView ("MySQL Database
+// Objects", the catalogue tree), COutputWnd ("Output", one status line per
+// row), the caption bar CMyCaptionBar and the status bar
+// CRibbonStatusBarCls with the "Quarrimend" pane and the busy indicator.
+#ifndef QUARRIMEND_SHELL_PANES_H_
+#define QUARRIMEND_SHELL_PANES_H_
+
+#include <QDockWidget>
+#include <QFrame>
+#include <QStatusBar>
+
+class QLabel;
+class QProgressBar;
+
+namespace qm {
+
+class CKorvaneListCtrl;
+class CXHtmlTree;
+
+class CFileView : public QDockWidget {
+  Q_OBJECT
+
+ public:
+  explicit CFileView(QWidget* parent = nullptr);
+  CXHtmlTree* Tree() const { return m_tree; }
+
+ private:
+  CXHtmlTree* m_tree;
+};
+
+class COutputWnd : public QDockWidget {
+  Q_OBJECT
+
+ public:
+  explicit COutputWnd(QWidget* parent = nullptr);
+  CKorvaneListCtrl* List() const { return m_list; }
+
+ private:
+  CKorvaneListCtrl* m_list;
+};
+
+class CMyCaptionBar : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit CMyCaptionBar(QWidget* parent = nullptr);
+  // Sets the text (left-aligned) and repaints the bar.
+  void SetText(const QString& text);
+  QString Text() const;
+
+ private:
+  QLabel* m_text;
+};
+
+class CRibbonStatusBarCls : public QStatusBar {
+  Q_OBJECT
+
+ public:
+  explicit CRibbonStatusBarCls(QWidget* parent = nullptr);
+  // The busy indicator (324): a moving bar, shown while work runs.
+  QProgressBar* BusyIndicator() const { return m_busy; }
+  void ShowBusy(bool visible);
+
+ private:
+  QProgressBar* m_busy;
+};
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_SHELL_PANES_H_

@@ -1,0 +1,39 @@
+// Everything through which the program waits for the user or hands work to
+// the desktop: message boxes, the folder and file dialogs, the settings
+// dialog and the browser. The program uses the real dialogs; tests replace
+// the hooks with answers, so nothing modal blocks them.
+#ifndef QUARRIMEND_SHELL_SHELL_HOOKS_H_
+#define QUARRIMEND_SHELL_SHELL_HOOKS_H_
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace qm {
+
+enum class MessageIcon { kInformation, kQuestion, kError };
+
+struct ShellHooks {
+  // A message box with the product caption and an OK button.
+  std::function<void(QWidget* owner, const QString& text, MessageIcon icon)> message;
+  // A Yes/No question with the product caption; true on Yes.
+  std::function<bool(QWidget* owner, const QString& text)> askYesNo;
+  // A folder browser; the chosen folder, or empty when cancelled.
+  std::function<QString(QWidget* owner, const QString& title)> browseFolder;
+  // A file-open dialog for any file; the chosen file, or empty.
+  std::function<QString(QWidget* owner)> browseFile;
+  // Opens a local page (the help) in the desktop's browser.
+  std::function<void(const QString& path)> openPage;
+  // Runs a modal dialog (settings, about); returns its result code.
+  std::function<int(QWidget* dialog)> execDialog;
+};
+
+// The hooks in force; the real dialogs until a test sets others.
+ShellHooks& Hooks();
+// Puts the real dialogs back.
+void ResetHooks();
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_SHELL_SHELL_HOOKS_H_
