@@ -89,6 +89,9 @@ class CTableReader {
   bool m_moreRows = false;
   bool m_suppressBookmarks = false;
   bool m_blobsFromTableFile = false;
+  // InnoDB: external BLOB/TEXT values are read in full from their page
+  // chains into the rows (the exact output); false leaves them as kExternal.
+  bool m_loadExternalValues = false;
   int64_t m_nRowsListed = 0;
   int64_t m_nPageFirstRow = 0;
   int64_t m_nPageLastRow = 0;

@@ -1,12 +1,15 @@
 // The one place where a field of an InnoDB record becomes a Value. The row
-// walks hand every column's field here; today it keeps the raw bytes (the
-// typed decoding of the storage engines' shared decoders plugs in here).
+// walks hand every column's field here with the column's storage; the
+// bytes are brought back to the forms the shared decoders read (integers
+// little-endian with their sign bit restored) and decoded by the column's
+// type code.
 #ifndef QUARRIMEND_INNODB_FIELD_VALUE_H_
 #define QUARRIMEND_INNODB_FIELD_VALUE_H_
 
 #include <string>
 
 #include "engine/byte_view.h"
+#include "engine/collations.h"
 #include "engine/value.h"
 #include "innodb/column_desc.h"
 
@@ -19,9 +22,10 @@ struct InnoField {
   bool external = false;
 };
 
-// kNull for NULL, kExternal (u = the full length) for an external field,
-// otherwise kBinary with the field's bytes.
-Value InnoFieldToValue(const InnoColumnDesc& desc, const InnoField& field);
+// The typed value of a field: kNull for NULL; kExternal (u = the full
+// length, bytes = the field as stored) for an external field; otherwise the
+// value of the column's type. Strings carry their stored length in u.
+Value InnoFieldToValue(const InnoColumnDesc& desc, const InnoField& field, const CollationTable& collations);
 
 // An integer field (main type INT) as little-endian bytes, its sign bit
 // turned back for signed columns: InnoDB stores integers big-endian with the

@@ -176,8 +176,22 @@ uint32_t CTableReader::FindLeftmostLeafInSystemFile(uint32_t root) {
 
 namespace {
 
+// An external field read in full from its BLOB pages: the local prefix,
+// then the chain's parts (one page of the chain held at a time).
+std::string ReadExternalInFull(const Tablespace& space, ByteView field) {
+  std::string out(field.chars(0, field.size() - kExternalReferenceSize));
+  ReadExternalValue(space, ReadExternalReference(field), [&out](ByteView part) {
+    out.append(part.chars());
+    return true;
+  });
+  return out;
+}
+
+// externals: where external fields are read in full from; null leaves them
+// as kExternal values.
 ValueRow MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& columns,
-                 const std::vector<InnoDefault>& defaults, const LeafRecord& record) {
+                 const std::vector<InnoDefault>& defaults, const LeafRecord& record,
+                 const CollationTable& collations, const Tablespace* externals) {
   ValueRow row(def.m_columns.size());
   for (size_t c = 0; c < row.size(); ++c) {
     row[c].kind = ValueKind::kNone;
@@ -197,7 +211,13 @@ ValueRow MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& 
       field.external = f.external;
       field.bytes = record.pageBytes.sub(f.start, f.length);
     }
-    row[static_cast<size_t>(desc.cell)] = InnoFieldToValue(desc, field);
+    std::string whole;
+    if (field.external && externals && field.bytes.size() >= kExternalReferenceSize) {
+      whole = ReadExternalInFull(*externals, field.bytes);
+      field.bytes = ByteView(whole);
+      field.external = false;
+    }
+    row[static_cast<size_t>(desc.cell)] = InnoFieldToValue(desc, field, collations);
   }
   return row;
 }
@@ -215,7 +235,8 @@ bool CTableReader::ReadRowsFromTableFile(uint64_t page, uint64_t offset) {
   size_t read = 0;
   // At most maxRowsPerBatch rows; the walk visits each page once.
   while (read < maxRowsPerBatch && walk.Next(&record)) {
-    m_rows.push_back(MakeRow(m_definition, m_innoColumns, m_innoDefaults, record));
+    m_rows.push_back(MakeRow(m_definition, m_innoColumns, m_innoDefaults, record, m_app.m_collations,
+                             m_loadExternalValues ? &space : nullptr));
     ++read;
   }
   if (read == maxRowsPerBatch && walk.Next(&record)) {
@@ -237,7 +258,8 @@ bool CTableReader::ReadRowsFromSystemFile(uint64_t page, uint64_t offset) {
   size_t read = 0;
   // At most maxRowsPerBatch rows; the walk visits each page once.
   while (read < maxRowsPerBatch && walk.Next(&record)) {
-    m_rows.push_back(MakeRow(m_definition, m_innoColumns, m_innoDefaults, record));
+    m_rows.push_back(MakeRow(m_definition, m_innoColumns, m_innoDefaults, record, m_app.m_collations,
+                             m_loadExternalValues ? &space : nullptr));
     ++read;
   }
   if (read == maxRowsPerBatch && walk.Next(&record)) {

@@ -1,14 +1,16 @@
-// The record walks against the server's own answers: every InnoDB table of
-// the file-per-table fixture (QM_SERVER_FIXTURE) and of the shared fixture
-// (QM_SERVER_FIXTURE_SHARED, tables inside ibdata1) is read batch by batch
-// and compared with the server's SELECT: the same number of rows and, as
-// multisets, the same NULLs, integers and raw strings (external values read
-// from their page chains). The .frm-only path (no ibdata1) must give the same
-// rows as the dictionary path on the same files.
+// The record walks and the field decoding against the server's own answers:
+// every InnoDB table of the file-per-table fixture (QM_SERVER_FIXTURE) and of
+// the shared fixture (QM_SERVER_FIXTURE_SHARED, tables inside ibdata1) is
+// read batch by batch, external values in full, and its rows' exact texts
+// are compared, as a multiset, with the server's SELECT in the client's batch
+// format. The .frm-only path (no ibdata1) must give the same values as the
+// dictionary path on the same files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,22 +19,22 @@
 #include "engine/folder.h"
 #include "engine/table_reader.h"
 #include "engine/text.h"
-#include "innodb/external_value.h"
-#include "innodb/field_value.h"
+#include "engine/value_text.h"
 #include "tests/test_util.h"
 
 namespace qm {
 namespace {
 
-std::string Unescape(const std::string& field) {
+std::string Escape(const std::string& s) {
   std::string out;
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] != '\\' || i + 1 == field.size()) {
-      out += field[i];
-      continue;
+  for (char ch : s) {
+    switch (ch) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\0': out += "\\0"; break;
+      default: out += ch;
     }
-    char c = field[++i];
-    out += c == 't' ? '\t' : c == 'n' ? '\n' : c == '0' ? '\0' : c;
   }
   return out;
 }
@@ -40,98 +42,63 @@ std::string Unescape(const std::string& field) {
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> fields;
   size_t start = 0;
-  for (;;) {
-    size_t tab = line.find('\t', start);
-    fields.push_back(Unescape(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
-    if (tab == std::string::npos) break;
+  for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+    fields.push_back(line.substr(start, tab - start));
     start = tab + 1;
   }
+  fields.push_back(line.substr(start));
   return fields;
 }
 
-// The data rows of a server answer (the header line dropped).
-std::vector<std::vector<std::string>> ReadTsv(const std::string& path) {
-  std::stringstream in(testing_util::ReadWholeFile(path));
+// VIRTUAL columns have no stored bytes: they are left out of the comparison.
+bool IsCompared(const COLUMNDEF& c) { return !c.isVirtual; }
+
+// The compared cells of a row, tab-joined.
+std::string Join(const std::vector<std::string>& cells) {
   std::string line;
-  std::vector<std::vector<std::string>> rows;
-  std::getline(in, line);
-  while (std::getline(in, line)) rows.push_back(SplitTabs(line));
-  return rows;
+  for (size_t i = 0; i < cells.size(); ++i) line += (i ? "\t" : "") + cells[i];
+  return line;
 }
 
-bool IsIntegerType(uint32_t t) {
-  return t == kTypeTiny || t == kTypeShort || t == kTypeInt24 || t == kTypeLong || t == kTypeLongLong;
-}
-bool IsTextType(uint32_t t) {
-  return t == kTypeVarchar || t == kTypeVarString || t == kTypeString || (t >= kTypeTinyBlob && t <= kTypeBlob);
-}
-
-// A value as the server's batch output writes it, for the types the raw
-// field bytes can be compared in; "?" for the others (only NULL is checked).
-std::string Render(const CTableReader& reader, const COLUMNDEF& c, const Value& v) {
-  if (v.kind == ValueKind::kNull) return "NULL";
-  std::string bytes = v.bytes;
-  if (v.kind == ValueKind::kExternal) {
-    const Tablespace space = reader.m_blobsFromTableFile ? Tablespace(&reader.m_tableFile, reader.m_tablePageCount)
-                                                          : Tablespace(&reader.m_systemFile, reader.m_systemPageCount);
-    ByteView field(v.bytes);
-    bytes.resize(bytes.size() - kExternalReferenceSize);
-    ReadExternalValue(space, ReadExternalReference(field), [&bytes](ByteView part) {
-      bytes.append(part.chars());
-      return true;
-    });
-  }
-  if (IsIntegerType(c.type)) {
-    InnoColumnDesc desc = DescribeColumn(c, reader.m_app.m_collations);
-    std::string le = NormalizeIntegerBytes(desc, ByteView(bytes));
-    uint64_t u = ByteView(le).uint_le(0, le.size());
-    if (c.IsSigned() && !le.empty() && (static_cast<uint8_t>(le.back()) & 0x80))
-      return std::to_string(static_cast<int64_t>(u | (~uint64_t{0} << (8 * le.size() - 1) << 1)));
-    return std::to_string(u);
-  }
-  if (IsTextType(c.type)) {
-    if (c.type == kTypeString && c.charset != kBinaryCollation)
-      bytes.erase(bytes.find_last_not_of(' ') + 1);
-    if (c.charset == 8 || c.charset == 5 || c.charset == 47 || c.charset == 48 || c.charset == 49)
-      return Cp1252ToUtf8(bytes);  // latin1
-    return bytes;
-  }
-  return "?";
-}
-
-std::vector<std::string> Lines(const CTableReader& reader, const std::vector<ValueRow>& rows,
-                               const std::vector<std::vector<std::string>>* expected) {
+// The server's rows in the exact forms (expected-exact/: binary strings,
+// BLOBs, BIT and spatial values in hexadecimal), escaped as the client's
+// batch output escapes them.
+std::vector<std::string> ExpectedLines(const std::string& root, const std::string& name,
+                                       const std::vector<COLUMNDEF>& columns) {
+  std::stringstream in(testing_util::ReadWholeFile(root + "/expected-exact/" + name + ".tsv"));
+  std::string line;
+  std::getline(in, line);  // the heading
   std::vector<std::string> lines;
-  const std::vector<COLUMNDEF>& columns = reader.m_definition.m_columns;
-  for (size_t r = 0; r < rows.size(); ++r) {
-    std::string line;
-    for (size_t i = 0; i < columns.size() && i < rows[r].size(); ++i) {
-      if (columns[i].isVirtual) continue;
-      std::string text = Render(reader, columns[i], rows[r][i]);
-      line += text + "\t";
-    }
-    lines.push_back(line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields = SplitTabs(line);
+    std::vector<std::string> cells;
+    for (size_t i = 0; i < columns.size() && i < fields.size(); ++i)
+      if (IsCompared(columns[i])) cells.push_back(fields[i]);
+    lines.push_back(Join(cells));
   }
-  (void)expected;
   std::sort(lines.begin(), lines.end());
   return lines;
 }
 
-std::vector<std::string> ExpectedLines(const CTableReader& reader, const std::vector<std::vector<std::string>>& rows) {
+std::vector<std::string> ActualLines(const std::vector<ValueRow>& rows, const std::vector<COLUMNDEF>& columns) {
   std::vector<std::string> lines;
-  const std::vector<COLUMNDEF>& columns = reader.m_definition.m_columns;
-  for (const std::vector<std::string>& row : rows) {
-    std::string line;
-    for (size_t i = 0; i < columns.size() && i < row.size(); ++i) {
-      if (columns[i].isVirtual) continue;
-      const std::string& text = row[i];
-      bool comparable = IsIntegerType(columns[i].type) || IsTextType(columns[i].type);
-      line += (text == "NULL" || comparable ? text : "?") + "\t";
-    }
-    lines.push_back(line);
+  for (const ValueRow& row : rows) {
+    std::vector<std::string> cells;
+    for (size_t i = 0; i < columns.size() && i < row.size(); ++i)
+      if (IsCompared(columns[i])) cells.push_back(Escape(ExactText(row[i])));
+    lines.push_back(Join(cells));
   }
   std::sort(lines.begin(), lines.end());
   return lines;
+}
+
+void ExpectSameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+  EXPECT_EQ(actual.size(), expected.size());
+  std::vector<std::string> missing, extra;
+  std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing));
+  std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+  for (size_t i = 0; i < missing.size() && i < 5; ++i) ADD_FAILURE() << "server row not read: " << missing[i].substr(0, 600);
+  for (size_t i = 0; i < extra.size() && i < 5; ++i) ADD_FAILURE() << "row the server lacks: " << extra[i].substr(0, 600);
 }
 
 struct TableRead {
@@ -198,6 +165,7 @@ TEST(InnoServer, EveryTableMatchesTheServer) {
   if (fixtures.empty()) GTEST_SKIP() << "no server fixture";
   AppValues app;
   LoadCollations(&app);
+  size_t compared_tables = 0, compared_rows = 0;
   for (const Fixture& f : fixtures) {
     std::vector<std::pair<std::string, std::string>> tables = InnoTables(f, app);
     EXPECT_GT(tables.size(), 20u) << f.root;
@@ -209,16 +177,20 @@ TEST(InnoServer, EveryTableMatchesTheServer) {
       std::string ibd = f.root + "/data/" + db + "/" + table + ".ibd";
       EXPECT_EQ(reader.OpenTableTablespace(ibd), !f.shared);
       ASSERT_NE(reader.FindTableId(db + "\\" + table), 0u);
+      reader.m_loadExternalValues = true;
       TableRead read = ReadAll(reader, db + "\\" + table);
-      std::vector<std::vector<std::string>> expected = ReadTsv(f.root + "/expected/" + db + "." + table + ".tsv");
-      EXPECT_EQ(read.rows.size(), expected.size());
-      EXPECT_EQ(Lines(reader, read.rows, &expected), ExpectedLines(reader, expected));
+      const std::vector<COLUMNDEF>& columns = reader.m_definition.m_columns;
+      std::vector<std::string> actual = ActualLines(read.rows, columns);
+      ExpectSameLines(actual, ExpectedLines(f.root, db + "." + table, columns));
+      ++compared_tables;
+      compared_rows += actual.size();
 
       if (f.shared) continue;
       // The same files without ibdata1.
       CTableReader frm_only(app);
       ASSERT_TRUE(frm_only.ReadFrmFile(f.root + "/data/" + db + "/" + table + ".frm"));
       ASSERT_TRUE(frm_only.OpenTableTablespace(ibd));
+      frm_only.m_loadExternalValues = true;
       TableRead alone = ReadAll(frm_only, db + "\\" + table);
       ASSERT_EQ(alone.rows.size(), read.rows.size());
       ASSERT_EQ(frm_only.m_innoColumns.size(), reader.m_innoColumns.size());
@@ -235,7 +207,7 @@ TEST(InnoServer, EveryTableMatchesTheServer) {
       for (size_t r = 0; r < read.rows.size(); ++r)
         for (size_t c = 0; c < read.rows[r].size(); ++c) {
           EXPECT_EQ(alone.rows[r][c].kind, read.rows[r][c].kind) << r << " " << c;
-          EXPECT_EQ(alone.rows[r][c].bytes, read.rows[r][c].bytes) << r << " " << c;
+          EXPECT_EQ(ExactText(alone.rows[r][c]), ExactText(read.rows[r][c])) << r << " " << c;
         }
 
       // A dictionary that places the table in another tablespace (files
@@ -247,6 +219,39 @@ TEST(InnoServer, EveryTableMatchesTheServer) {
         ASSERT_TRUE(foreign.LoadSystemDictionary(other.root + "/data/ibdata1"));
         ASSERT_TRUE(foreign.OpenTableTablespace(ibd));
         EXPECT_EQ(ReadAll(foreign, db + "\\" + table).rows.size(), read.rows.size());
+      }
+    }
+  }
+  std::printf("%zu InnoDB tables, %zu rows compared\n", compared_tables, compared_rows);
+}
+
+// Without the switch, values on external pages stay placeholders (the record
+// list does not read BLOB pages); with it they are read in full.
+TEST(InnoServer, ExternalValuesAreReadOnlyWhenAsked) {
+  std::vector<Fixture> fixtures = Fixtures();
+  if (fixtures.empty()) GTEST_SKIP() << "no server fixture";
+  AppValues app;
+  LoadCollations(&app);
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.root);
+    for (bool load : {false, true}) {
+      CTableReader reader(app);
+      ASSERT_TRUE(reader.ReadFrmFile(f.root + "/data/innodb_rows/long_dynamic.frm"));
+      ASSERT_TRUE(reader.LoadSystemDictionary(f.root + "/data/ibdata1"));
+      reader.OpenTableTablespace(f.root + "/data/innodb_rows/long_dynamic.ibd");
+      reader.m_loadExternalValues = load;
+      TableRead read = ReadAll(reader, "innodb_rows\\long_dynamic");
+      ASSERT_EQ(read.rows.size(), 4u);
+      // Row 2: t is REPEAT('ü', 20000), 40000 bytes on BLOB pages.
+      const Value& t = read.rows[1][1];
+      if (load) {
+        EXPECT_EQ(t.kind, ValueKind::kString);
+        EXPECT_EQ(t.u, 40000u);
+        EXPECT_EQ(ExactText(t).size(), 40000u);
+      } else {
+        EXPECT_EQ(t.kind, ValueKind::kExternal);
+        EXPECT_EQ(t.u, 40000u);
+        EXPECT_EQ(PreviewText(t), "Large Size Blob Data");
       }
     }
   }
