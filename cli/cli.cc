@@ -286,6 +286,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kExitNotFound;
   }
 
+  // rows --exact prints values kept on BLOB pages in full; the record list's
+  // placeholders otherwise.
+  session.m_reader.m_loadExternalValues = name == "rows" && o.exact;
   session.OnCatalogueItemClick(target);
   if (name == "view" || name == "trigger") {
     out << display.m_sqlText;

@@ -26,8 +26,7 @@ using testing_util::ReadWholeFile;
 using testing_util::TempDir;
 
 // The engines whose tables must read back as the server returned them.
-// InnoDB joins once its rows carry every value, those stored off the page too.
-const std::set<std::string> kComparedEngines = {"MyISAM"};
+const std::set<std::string> kComparedEngines = {"MyISAM", "InnoDB"};
 
 struct Result {
   int status;

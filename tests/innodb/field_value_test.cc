@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "engine/value_text.h"
+#include "innodb/blob_export.h"
 #include "innodb/column_desc.h"
 #include "innodb/field_value.h"
+#include "tests/innodb/page_image.h"
 #include "tests/test_util.h"
 
 namespace qm {
@@ -181,6 +183,33 @@ TEST(InnoFieldValue, NullAndExternalFields) {
   std::string cut = Bytes("0000000400000026");
   external.bytes = ByteView(cut);
   EXPECT_EQ(InnoFieldToValue(desc, external, Collations()).u, 0u);
+}
+
+// Save mode: the local prefix and the chain's parts land in
+// <save folder>/blobdata/<n>, n counting every attempt of the run.
+TEST(InnoBlobExport, WritesPrefixAndChainToNumberedFiles) {
+  std::string first(100, 'a'), second(60, 'b');
+  std::vector<uint8_t> empty(16384, 0);
+  std::string image = testing_util::Tablespace({empty, testing_util::BlobPage(1, 200, 100, 2, first),
+                                                testing_util::BlobPage(2, 38, 60, 0xFFFFFFFF, second)});
+  qm::Tablespace space{ByteView(image)};
+  std::string field = "local" + Bytes("00000007" "00000001" "000000C8" "00000000" "000000A0");
+
+  testing_util::TempDir dir;
+  dir.MakeFolder("blobdata");
+  std::string name = ExportExternalBlob(space, ByteView(field), dir.path());
+  ASSERT_EQ(name.rfind(dir.path() + "/blobdata/", 0), 0u) << name;
+  EXPECT_EQ(testing_util::ReadWholeFile(name), "local" + first + second);
+  uint64_t n = std::stoull(name.substr(name.rfind('/') + 1));
+
+  // No blobdata folder: nothing is written, the number is used up all the same.
+  testing_util::TempDir bare;
+  EXPECT_EQ(ExportExternalBlob(space, ByteView(field), bare.path()), "");
+  std::string next = ExportExternalBlob(space, ByteView(field), dir.path());
+  EXPECT_EQ(next, dir.path() + "/blobdata/" + std::to_string(n + 2));
+
+  // A field shorter than its reference cannot be exported.
+  EXPECT_EQ(ExportExternalBlob(space, ByteView(field).sub(0, 19), dir.path()), "");
 }
 
 }  // namespace
