@@ -436,4 +436,128 @@ Value BitValue(const COLUMNDEF& c, uint64_t bits) {
   return v;
 }
 
+// ---- One field of either engine ----
+
+namespace {
+
+// The display width a ZEROFILL number is padded to; 0 without ZEROFILL.
+// (YEAR columns carry the flag too; only numbers are padded.)
+uint32_t ZerofillWidth(const COLUMNDEF& c) { return (c.packFlags & kPackFlagZerofill) ? c.length : 0; }
+
+size_t IntegerWidth(uint32_t type) {
+  switch (type) {
+    case kTypeTiny: return 1;
+    case kTypeShort: return 2;
+    case kTypeInt24: return 3;
+    case kTypeLong: return 4;
+    case kTypeLongLong: return 8;
+    default: return 0;
+  }
+}
+
+Value TemporalValue(const COLUMNDEF& c, ValueKind kind, const TemporalParts& t) {
+  Value v;
+  v.kind = kind;
+  v.fieldType = c.type;
+  v.t = t;
+  return v;
+}
+
+}  // namespace
+
+Value DecodeFieldValue(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t bitHighBits,
+                       const CollationTable& collations) {
+  Value v;
+  v.fieldType = c.type;
+  if (size_t width = IntegerWidth(c.type)) {
+    uint64_t raw = b.uint_le(0, width);
+    if (isSigned) {
+      v.kind = ValueKind::kSigned;
+      v.i = SignExtend(raw, width);
+    } else {
+      v.kind = ValueKind::kUnsigned;
+      v.u = raw;
+    }
+    v.width = ZerofillWidth(c);
+    return v;
+  }
+  switch (c.type) {
+    case kTypeFloat: {
+      uint32_t bits = b.u32le(0);
+      float f;
+      std::memcpy(&f, &bits, sizeof f);
+      v.kind = ValueKind::kFloat;
+      v.d = f;
+      v.decimals = c.decimals;
+      v.width = ZerofillWidth(c);
+      return v;
+    }
+    case kTypeDouble: {
+      uint64_t bits = b.u64le(0);
+      std::memcpy(&v.d, &bits, sizeof v.d);
+      v.kind = ValueKind::kDouble;
+      v.decimals = c.decimals;
+      v.width = ZerofillWidth(c);
+      return v;
+    }
+    case kTypeNewDecimal:
+      v.kind = ValueKind::kDecimal;
+      DecodeDecimal(b, c.precision, c.decimals, &v.bytes);
+      v.width = ZerofillWidth(c);
+      return v;
+    case kTypeDecimalOld: {  // digits as characters, right-aligned
+      v.kind = ValueKind::kDecimal;
+      std::string_view s = b.chars();
+      size_t first = s.find_first_not_of(' ');
+      v.bytes = first == std::string_view::npos ? "0" : std::string(s.substr(first));
+      return v;
+    }
+    case kTypeNewDate: return TemporalValue(c, ValueKind::kDate, DecodeDate(b.u24le(0)));
+    case kTypeDate: return TemporalValue(c, ValueKind::kDate, DecodeDateNumber(b.u32le(0)));
+    case kTypeTime:
+      return TemporalValue(c, ValueKind::kTime,
+                           DecodeTimeNumber(static_cast<int32_t>(SignExtend(b.u24le(0), 3))));
+    case kTypeTime2: return TemporalValue(c, ValueKind::kTime, DecodeTime2(b, TemporalPrecision(c)));
+    case kTypeDatetime: return TemporalValue(c, ValueKind::kDateTime, DecodeDateTimeNumber(b.u64le(0)));
+    case kTypeDatetime2:
+      return TemporalValue(c, ValueKind::kDateTime, DecodeDateTime2(b, TemporalPrecision(c)));
+    case kTypeTimestamp: return TimestampValue(c.type, b.u32le(0), 0, 0);
+    case kTypeTimestamp2: {
+      uint64_t seconds = 0;
+      uint32_t micro = 0;
+      uint32_t precision = TemporalPrecision(c);
+      DecodeTimestamp2(b, precision, &seconds, &micro);
+      return TimestampValue(c.type, seconds, micro, precision);
+    }
+    case kTypeYear:
+      v.kind = ValueKind::kYear;
+      v.u = b.u8(0) == 0 ? 0 : 1900u + b.u8(0);
+      return v;
+    case kTypeBit: {
+      uint64_t bits = bitHighBits;
+      // At most 8 bytes: BIT(64) is the widest.
+      for (size_t i = 0; i < b.size() && i < 8; ++i) bits = (bits << 8) | b.u8(i);
+      return BitValue(c, bits);
+    }
+    case kTypeEnum: return EnumValue(c, b.uint_le(0, b.size()));
+    case kTypeSet: return SetValue(c, b.uint_le(0, b.size()));
+    case kTypeString: return StringValue(c, b, collations, true);
+    case kTypeVarchar:
+    case kTypeVarString:
+    case kTypeJson:
+    case kTypeTinyBlob:
+    case kTypeMediumBlob:
+    case kTypeLongBlob:
+    case kTypeBlob: return StringValue(c, b, collations, false);
+    case kTypeGeometry:
+      v.kind = ValueKind::kGeometry;
+      v.u = b.size();
+      v.bytes = std::string(b.chars());
+      return v;
+    default:
+      v.kind = ValueKind::kNone;
+      return v;
+  }
+}
+
 }  // namespace qm

@@ -73,6 +73,19 @@ Value BitValue(const COLUMNDEF& c, uint64_t bits);
 // Sign-extends the low width bytes of v.
 int64_t SignExtend(uint64_t v, size_t width);
 
+// ---- One field of either engine ----
+
+// The value of column c from its field bytes in the form both storage
+// engines share: integers, YEAR, ENUM, SET, DATE and the old temporal
+// numbers little-endian (InnoDB's big-endian, sign-flipped integers
+// normalized first); FLOAT/DOUBLE as stored; DECIMAL, TIME2, DATETIME2,
+// TIMESTAMP2 and BIT big-endian; for VARCHAR, the BLOB family, JSON and
+// GEOMETRY the value's bytes without their length prefix. isSigned decides
+// integer columns; bitHighBits are the bits of a BIT column kept outside its
+// field (MyISAM keeps them among the null flags), above the field's bits.
+Value DecodeFieldValue(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t bitHighBits,
+                       const CollationTable& collations);
+
 }  // namespace qm
 
 #endif  // QUARRIMEND_MYISAM_FIELD_DECODER_H_

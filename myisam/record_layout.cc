@@ -83,32 +83,6 @@ uint64_t HighBits(ByteView record, const MyisamColumn& col) {
   return (v >> col.bitShift) & ((1u << col.bitHighBits) - 1);
 }
 
-// The display width a ZEROFILL number is padded to; 0 without ZEROFILL.
-uint32_t ZerofillWidth(const COLUMNDEF& c) { return (c.packFlags & kPackFlagZerofill) ? c.length : 0; }
-
-Value Integer(const COLUMNDEF& c, ByteView b, size_t width) {
-  Value v;
-  v.fieldType = c.type;
-  uint64_t raw = b.uint_le(0, width);
-  if (c.IsSigned()) {
-    v.kind = ValueKind::kSigned;
-    v.i = SignExtend(raw, width);
-  } else {
-    v.kind = ValueKind::kUnsigned;
-    v.u = raw;
-  }
-  v.width = ZerofillWidth(c);
-  return v;
-}
-
-Value Temporal(const COLUMNDEF& c, ValueKind kind, TemporalParts t) {
-  Value v;
-  v.kind = kind;
-  v.fieldType = c.type;
-  v.t = t;
-  return v;
-}
-
 ByteView BlobBytes(const std::vector<BlobData>& blobs, uint32_t offset, uint64_t length) {
   for (const BlobData& b : blobs)
     if (b.offset == offset) return b.data.sub(0, static_cast<size_t>(length));
@@ -118,92 +92,28 @@ ByteView BlobBytes(const std::vector<BlobData>& blobs, uint32_t offset, uint64_t
 Value DecodeColumn(const COLUMNDEF& c, const MyisamColumn& col, ByteView record,
                    const std::vector<BlobData>& blobs, const CollationTable& collations) {
   ByteView b = record.sub(col.offset, col.length);
-  Value v;
-  v.fieldType = c.type;
+  uint64_t highBits = 0;
   switch (c.type) {
-    case kTypeTiny: return Integer(c, b, 1);
-    case kTypeShort: return Integer(c, b, 2);
-    case kTypeInt24: return Integer(c, b, 3);
-    case kTypeLong: return Integer(c, b, 4);
-    case kTypeLongLong: return Integer(c, b, 8);
-    case kTypeFloat: {
-      uint32_t bits = b.u32le(0);
-      float f;
-      std::memcpy(&f, &bits, sizeof f);
-      v.kind = ValueKind::kFloat;
-      v.d = f;
-      v.decimals = c.decimals;
-      v.width = ZerofillWidth(c);
-      return v;
-    }
-    case kTypeDouble: {
-      uint64_t bits = b.u64le(0);
-      std::memcpy(&v.d, &bits, sizeof v.d);
-      v.kind = ValueKind::kDouble;
-      v.decimals = c.decimals;
-      v.width = ZerofillWidth(c);
-      return v;
-    }
-    case kTypeNewDecimal:
-      v.kind = ValueKind::kDecimal;
-      DecodeDecimal(b, c.precision, c.decimals, &v.bytes);
-      v.width = ZerofillWidth(c);
-      return v;
-    case kTypeDecimalOld: {  // digits as characters, right-aligned
-      v.kind = ValueKind::kDecimal;
-      std::string_view s = b.chars();
-      size_t first = s.find_first_not_of(' ');
-      v.bytes = first == std::string_view::npos ? "0" : std::string(s.substr(first));
-      return v;
-    }
-    case kTypeNewDate: return Temporal(c, ValueKind::kDate, DecodeDate(b.u24le(0)));
-    case kTypeDate: return Temporal(c, ValueKind::kDate, DecodeDateNumber(b.u32le(0)));
-    case kTypeTime:
-      return Temporal(c, ValueKind::kTime, DecodeTimeNumber(static_cast<int32_t>(SignExtend(b.u24le(0), 3))));
-    case kTypeTime2: return Temporal(c, ValueKind::kTime, DecodeTime2(b, TemporalPrecision(c)));
-    case kTypeDatetime: return Temporal(c, ValueKind::kDateTime, DecodeDateTimeNumber(b.u64le(0)));
-    case kTypeDatetime2: return Temporal(c, ValueKind::kDateTime, DecodeDateTime2(b, TemporalPrecision(c)));
-    case kTypeTimestamp: return TimestampValue(c.type, b.u32le(0), 0, 0);
-    case kTypeTimestamp2: {
-      uint64_t seconds = 0;
-      uint32_t micro = 0;
-      uint32_t precision = TemporalPrecision(c);
-      DecodeTimestamp2(b, precision, &seconds, &micro);
-      return TimestampValue(c.type, seconds, micro, precision);
-    }
-    case kTypeYear:
-      v.kind = ValueKind::kYear;
-      v.u = b.u8(0) == 0 ? 0 : 1900u + b.u8(0);
-      return v;
-    case kTypeBit: {
-      uint64_t bits = HighBits(record, col);
-      // At most 8 bytes: BIT(64) is the widest.
-      for (size_t i = 0; i < b.size() && i < 8; ++i) bits = (bits << 8) | b.u8(i);
-      return BitValue(c, bits);
-    }
-    case kTypeEnum: return EnumValue(c, b.uint_le(0, b.size()));
-    case kTypeSet: return SetValue(c, b.uint_le(0, b.size()));
-    case kTypeVarchar: {
-      uint64_t n = b.uint_le(0, col.prefixBytes);
-      return StringValue(c, b.sub(col.prefixBytes, static_cast<size_t>(n)), collations, false);
-    }
-    case kTypeString:
-    case kTypeVarString: return StringValue(c, b, collations, c.type == kTypeString);
-    case kTypeGeometry: {
-      v.kind = ValueKind::kGeometry;
-      v.bytes = std::string(BlobBytes(blobs, col.offset, b.uint_le(0, col.prefixBytes)).chars());
-      return v;
-    }
+    case kTypeBit:
+      highBits = HighBits(record, col);
+      break;
+    case kTypeVarchar:
+      b = b.sub(col.prefixBytes, static_cast<size_t>(b.uint_le(0, col.prefixBytes)));
+      break;
+    case kTypeGeometry:
     case kTypeJson:
     case kTypeTinyBlob:
     case kTypeMediumBlob:
     case kTypeLongBlob:
     case kTypeBlob:
-      return StringValue(c, BlobBytes(blobs, col.offset, b.uint_le(0, col.prefixBytes)), collations, false);
+      // The record holds the length and a pointer; the bytes were gathered
+      // when the record was unpacked.
+      b = BlobBytes(blobs, col.offset, b.uint_le(0, col.prefixBytes));
+      break;
     default:
-      v.kind = ValueKind::kNone;
-      return v;
+      break;
   }
+  return DecodeFieldValue(c, b, c.IsSigned(), highBits, collations);
 }
 
 }  // namespace
