@@ -80,7 +80,7 @@ std::string TimeText(const TemporalParts& t) {
   return (t.negative ? "-" : "") + ClockText(t) + Fraction(t);
 }
 
-std::string DateTimeText(const TemporalParts& t) {
+std::string FormatDateTime(const TemporalParts& t) {
   return DateText(t) + " " + ClockText(t) + Fraction(t);
 }
 
@@ -99,7 +99,7 @@ std::string LocalTimestampText(const Value& v) {
   local.hour = static_cast<uint32_t>(tm.tm_hour);
   local.minute = static_cast<uint32_t>(tm.tm_min);
   local.second = static_cast<uint32_t>(tm.tm_sec);
-  return DateTimeText(local);
+  return FormatDateTime(local);
 }
 
 std::string YearText(uint64_t year) { return year == 0 ? "0000" : Year4(static_cast<long long>(year)); }
@@ -279,7 +279,7 @@ std::string PreviewText(const Value& v, bool saveMode) {
     case ValueKind::kTime:
       return TimeText(v.t);
     case ValueKind::kDateTime:
-      return DateTimeText(v.t);
+      return FormatDateTime(v.t);
     case ValueKind::kTimestamp:
       return LocalTimestampText(v);
     case ValueKind::kYear:
@@ -340,7 +340,7 @@ std::string ExactText(const Value& v) {
       return TimeText(v.t);
     case ValueKind::kDateTime:
     case ValueKind::kTimestamp:
-      return DateTimeText(v.t);
+      return FormatDateTime(v.t);
     case ValueKind::kYear:
       return YearText(v.u);
     case ValueKind::kBinary:

@@ -15,7 +15,7 @@ Value DecodeByType(const InnoColumnDesc& desc, ByteView b, const CollationTable&
 
 }  // namespace
 
-Value InnoFieldToValue(const InnoColumnDesc& desc, const InnoField& field, const CollationTable& collations) {
+Value DecodeInnoField(const InnoColumnDesc& desc, const InnoField& field, const CollationTable& collations) {
   if (field.null) {
     Value v = Value::Null(desc.definition.type);
     v.collation = desc.definition.charset;

@@ -25,7 +25,7 @@ struct InnoField {
 // The typed value of a field: kNull for NULL; kExternal (u = the full
 // length, bytes = the field as stored) for an external field; otherwise the
 // value of the column's type. Strings carry their stored length in u.
-Value InnoFieldToValue(const InnoColumnDesc& desc, const InnoField& field, const CollationTable& collations);
+Value DecodeInnoField(const InnoColumnDesc& desc, const InnoField& field, const CollationTable& collations);
 
 // An integer field (main type INT) as little-endian bytes, its sign bit
 // turned back for signed columns: InnoDB stores integers big-endian with the

@@ -217,7 +217,7 @@ ValueRow MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& 
       field.bytes = ByteView(whole);
       field.external = false;
     }
-    row[static_cast<size_t>(desc.cell)] = InnoFieldToValue(desc, field, collations);
+    row[static_cast<size_t>(desc.cell)] = DecodeInnoField(desc, field, collations);
   }
   return row;
 }

@@ -180,7 +180,7 @@ size_t DecimalBinarySize(uint32_t precision, uint32_t scale) {
          (scale / kDigitsPerGroup) * 4 + kDigitBytes[scale % kDigitsPerGroup];
 }
 
-bool DecodeDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::string* text) {
+bool FormatDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::string* text) {
   *text = "0";
   size_t size = DecimalBinarySize(precision, scale);
   if (size == 0) return scale <= precision;
@@ -355,7 +355,7 @@ Value TimestampValue(uint32_t fieldType, uint64_t seconds, uint32_t microsecond,
 
 // ---- character data ----
 
-std::string CharsetToUtf8(std::string_view bytes, const std::string& charset) {
+std::string DecodeStoredText(std::string_view bytes, const std::string& charset) {
   if (charset == "utf8" || charset == "utf8mb3" || charset == "utf8mb4" || charset == "binary" ||
       charset == "ascii")
     return std::string(bytes);
@@ -387,7 +387,7 @@ Value StringValue(const COLUMNDEF& c, ByteView bytes, const CollationTable& coll
     return v;
   }
   v.kind = ValueKind::kString;
-  v.bytes = CharsetToUtf8(bytes.chars(), collations.Lookup(c.charset).charsetName);
+  v.bytes = DecodeStoredText(bytes.chars(), collations.Lookup(c.charset).charsetName);
   if (stripPad) {
     size_t end = v.bytes.find_last_not_of(' ');
     v.bytes.resize(end == std::string::npos ? 0 : end + 1);
@@ -502,7 +502,7 @@ Value DecodeFieldValue(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t b
     }
     case kTypeNewDecimal:
       v.kind = ValueKind::kDecimal;
-      DecodeDecimal(b, c.precision, c.decimals, &v.bytes);
+      FormatDecimal(b, c.precision, c.decimals, &v.bytes);
       v.width = ZerofillWidth(c);
       return v;
     case kTypeDecimalOld: {  // digits as characters, right-aligned

@@ -22,7 +22,7 @@ namespace qm {
 size_t DecimalBinarySize(uint32_t precision, uint32_t scale);
 // "[-]digits[.digits]" with exactly scale fraction digits. False (and "0")
 // when a digit group is out of range.
-bool DecodeDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::string* text);
+bool FormatDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::string* text);
 
 // ---- temporal values ----
 
@@ -57,7 +57,7 @@ Value TimestampValue(uint32_t fieldType, uint64_t seconds, uint32_t microsecond,
 // UTF-8: utf8/utf8mb3/utf8mb4 as they are, latin1 as Windows-1252, ucs2,
 // utf16 and utf32 big-endian, utf16le, other sets through iconv; an unknown
 // set: valid UTF-8 as it is, else Windows-1252.
-std::string CharsetToUtf8(std::string_view bytes, const std::string& charsetName);
+std::string DecodeStoredText(std::string_view bytes, const std::string& charsetName);
 // A character or binary value of column c: kBinary for collation 63, else
 // kString in UTF-8 (padded CHAR loses its trailing spaces when stripPad).
 Value StringValue(const COLUMNDEF& c, ByteView bytes, const CollationTable& collations, bool stripPad);

@@ -71,7 +71,7 @@ COLUMNDEF WithDecimals(COLUMNDEF c, uint32_t decimals) {
 Value Decode(const COLUMNDEF& c, const std::string& stored) {
   InnoField field;
   field.bytes = ByteView(stored);
-  return InnoFieldToValue(DescribeColumn(c, Collations()), field, Collations());
+  return DecodeInnoField(DescribeColumn(c, Collations()), field, Collations());
 }
 
 TEST(InnoFieldValue, EveryTypeFromItsStoredForm) {
@@ -152,9 +152,9 @@ TEST(InnoFieldValue, DictionaryUnsignedFlag) {
   InnoField field;
   field.bytes = ByteView(stored);
   desc.preciseType |= kPreciseUnsigned;
-  EXPECT_EQ(ExactText(InnoFieldToValue(desc, field, Collations())), "1");
+  EXPECT_EQ(ExactText(DecodeInnoField(desc, field, Collations())), "1");
   desc.preciseType &= ~kPreciseUnsigned;
-  EXPECT_EQ(ExactText(InnoFieldToValue(desc, field, Collations())), "-2147483647");
+  EXPECT_EQ(ExactText(DecodeInnoField(desc, field, Collations())), "-2147483647");
 }
 
 TEST(InnoFieldValue, NullAndExternalFields) {
@@ -163,7 +163,7 @@ TEST(InnoFieldValue, NullAndExternalFields) {
 
   InnoField null_field;
   null_field.null = true;
-  Value null_value = InnoFieldToValue(desc, null_field, Collations());
+  Value null_value = DecodeInnoField(desc, null_field, Collations());
   EXPECT_EQ(null_value.kind, ValueKind::kNull);
   EXPECT_EQ(null_value.fieldType, kTypeLongBlob);
 
@@ -174,7 +174,7 @@ TEST(InnoFieldValue, NullAndExternalFields) {
   InnoField external;
   external.bytes = ByteView(stored);
   external.external = true;
-  Value v = InnoFieldToValue(desc, external, Collations());
+  Value v = DecodeInnoField(desc, external, Collations());
   EXPECT_EQ(v.kind, ValueKind::kExternal);
   EXPECT_EQ(v.u, 768u + 30000u);
   EXPECT_EQ(PreviewText(v), "Large Size Blob Data");
@@ -182,7 +182,7 @@ TEST(InnoFieldValue, NullAndExternalFields) {
   // A field shorter than its reference claims nothing stored locally.
   std::string cut = Bytes("0000000400000026");
   external.bytes = ByteView(cut);
-  EXPECT_EQ(InnoFieldToValue(desc, external, Collations()).u, 0u);
+  EXPECT_EQ(DecodeInnoField(desc, external, Collations()).u, 0u);
 }
 
 // Save mode: the local prefix and the chain's parts land in

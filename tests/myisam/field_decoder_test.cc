@@ -35,7 +35,7 @@ TEST(DecimalTest, PackedGroupsToDigits) {
   };
   for (const Case& c : cases) {
     std::string text;
-    EXPECT_EQ(DecodeDecimal(Bytes(c.bytes), c.precision, c.scale, &text), c.ok) << c.text;
+    EXPECT_EQ(FormatDecimal(Bytes(c.bytes), c.precision, c.scale, &text), c.ok) << c.text;
     EXPECT_EQ(text, c.text);
   }
   EXPECT_EQ(DecimalBinarySize(10, 2), 5u);
@@ -164,7 +164,7 @@ TEST(CharsetTest, EncodingsToUtf8) {
       {"nosuchset", "\xC3\xA9", "é"},  // valid UTF-8 stays
       {"nosuchset", "\xE9", "é"},      // else Windows-1252
   };
-  for (const Case& c : cases) EXPECT_EQ(CharsetToUtf8(c.bytes, c.charset), c.utf8) << c.charset;
+  for (const Case& c : cases) EXPECT_EQ(DecodeStoredText(c.bytes, c.charset), c.utf8) << c.charset;
 }
 
 TEST(CharsetTest, CharPadAndBinaryBytes) {
