@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -65,11 +66,12 @@ class ExactRowsServerTest : public ::testing::Test {
     const char* fixture = std::getenv("QM_SERVER_FIXTURE");
     ASSERT_NE(fixture, nullptr) << "QM_SERVER_FIXTURE is not set (run through ctest)";
     root_ = fixture;
+    data_ = root_ + "/data";
     logs_ = dir_.MakeFolder("logs");
   }
 
   Result Rows(const std::string& db, const std::string& table, std::vector<std::string> options) {
-    std::vector<std::string> args = {"--log-dir", logs_, "rows", root_ + "/data", db, table};
+    std::vector<std::string> args = {"--log-dir", logs_, "rows", data_, db, table};
     args.insert(args.end(), options.begin(), options.end());
     std::ostringstream out, err;
     int status = RunCli(args, out, err);
@@ -98,7 +100,11 @@ class ExactRowsServerTest : public ::testing::Test {
     }
   }
 
-  std::string root_;
+  // Compares every table of the fixture at root_ read from data_.
+  void CompareEveryTable();
+
+  std::string root_;  // the fixture: data/, expected/, expected-exact/
+  std::string data_;  // the data folder the tool reads
   TempDir dir_;
   std::string logs_;
 };
@@ -115,7 +121,7 @@ std::vector<std::string> WithoutColumns(const std::vector<std::string>& lines, c
   return out;
 }
 
-TEST_F(ExactRowsServerTest, EveryTableEqualsTheServersSelect) {
+void ExactRowsServerTest::CompareEveryTable() {
   size_t tables = 0, rows = 0;
   for (const auto& [name, engine] : TableEngines()) {
     if (!kComparedEngines.count(engine)) continue;
@@ -150,9 +156,39 @@ TEST_F(ExactRowsServerTest, EveryTableEqualsTheServersSelect) {
     for (size_t i = 0; i < extra.size() && i < 5; ++i) ADD_FAILURE() << "row the server lacks: " << extra[i];
     rows += actual.size();
   }
-  // The MyISAM tables of myisam_rows.sql, frm_types.sql and the others.
-  EXPECT_GE(tables, 15u);
-  std::printf("%zu tables, %zu rows compared\n", tables, rows);
+  // The tables of myisam_rows.sql, innodb_rows.sql, frm_types.sql and the others.
+  EXPECT_GE(tables, 60u);
+  std::printf("%s: %zu tables, %zu rows compared\n", data_.c_str(), tables, rows);
+}
+
+// InnoDB tables in their own tablespaces, described by the dictionary.
+TEST_F(ExactRowsServerTest, EveryTableEqualsTheServersSelect) { CompareEveryTable(); }
+
+// The same tables made with innodb_file_per_table=OFF: rows inside ibdata1.
+TEST_F(ExactRowsServerTest, EveryTableInsideIbdataEqualsTheServersSelect) {
+  const char* shared = std::getenv("QM_SERVER_FIXTURE_SHARED");
+  ASSERT_NE(shared, nullptr) << "QM_SERVER_FIXTURE_SHARED is not set (run through ctest)";
+  root_ = shared;
+  data_ = root_ + "/data";
+  CompareEveryTable();
+}
+
+// A copy of the file-per-table folder without ibdata1 (links to its files):
+// every InnoDB table is described from its .frm alone.
+TEST_F(ExactRowsServerTest, EveryTableWithoutIbdataEqualsTheServersSelect) {
+  namespace fs = std::filesystem;
+  std::string copy = dir_.MakeFolder("without-ibdata1");
+  // The data folder holds database folders of files; nothing deeper.
+  for (const fs::directory_entry& e : fs::directory_iterator(data_)) {
+    if (!e.is_directory()) continue;
+    fs::path folder = fs::path(copy) / e.path().filename();
+    fs::create_directory(folder);
+    for (const fs::directory_entry& f : fs::directory_iterator(e.path()))
+      if (f.is_regular_file()) fs::create_symlink(f.path(), folder / f.path().filename());
+  }
+  ASSERT_FALSE(fs::exists(fs::path(copy) / "ibdata1"));
+  data_ = copy;
+  CompareEveryTable();
 }
 
 // Pages of 1000 rows, from 1: the last page of a table holds the rest, a page
@@ -160,18 +196,22 @@ TEST_F(ExactRowsServerTest, EveryTableEqualsTheServersSelect) {
 // second page.
 TEST_F(ExactRowsServerTest, PagesOfTheTool) {
   const struct {
+    const char* db;
     const char* table;
     int page;
     int status;
     size_t rows;  // lines after the heading
   } cases[] = {
-      {"rows_2500", 1, 0, 1000}, {"rows_2500", 2, 0, 1000}, {"rows_2500", 3, 0, 500},
-      {"rows_2500", 4, 1, 0},    {"rows_1000", 1, 0, 1000}, {"rows_1000", 2, 0, 0},
-      {"rows_1000", 3, 1, 0},    {"rows_2500_dynamic", 3, 0, 500},
+      {"myisam_rows", "rows_2500", 1, 0, 1000}, {"myisam_rows", "rows_2500", 2, 0, 1000},
+      {"myisam_rows", "rows_2500", 3, 0, 500},  {"myisam_rows", "rows_2500", 4, 1, 0},
+      {"myisam_rows", "rows_1000", 1, 0, 1000}, {"myisam_rows", "rows_1000", 2, 0, 0},
+      {"myisam_rows", "rows_1000", 3, 1, 0},    {"myisam_rows", "rows_2500_dynamic", 3, 0, 500},
+      {"innodb_rows", "rows_2500", 1, 0, 1000}, {"innodb_rows", "rows_2500", 2, 0, 1000},
+      {"innodb_rows", "rows_2500", 3, 0, 500},  {"innodb_rows", "rows_2500", 4, 1, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.table) + " page " + std::to_string(c.page));
-    Result r = Rows("myisam_rows", c.table, {"--page", std::to_string(c.page), "--format", "tsv"});
+    SCOPED_TRACE(std::string(c.db) + "." + c.table + " page " + std::to_string(c.page));
+    Result r = Rows(c.db, c.table, {"--page", std::to_string(c.page), "--format", "tsv"});
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.status != 0) {
       EXPECT_EQ(r.out, "");
@@ -186,19 +226,34 @@ TEST_F(ExactRowsServerTest, PagesOfTheTool) {
   }
 }
 
+// A value on external pages: the preview shows the placeholder, --exact the
+// whole value (compared with the server above).
+TEST_F(ExactRowsServerTest, ExternalValuesArePlaceholdersOnlyInThePreview) {
+  Result preview = Rows("innodb_rows", "long_dynamic", {"--format", "tsv"});
+  ASSERT_EQ(preview.status, 0) << preview.err;
+  EXPECT_NE(preview.out.find("\tLarge Size Blob Data"), std::string::npos);
+  Result exact = Rows("innodb_rows", "long_dynamic", {"--exact", "--format", "tsv"});
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(exact.out.find("Large Size Blob Data"), std::string::npos);
+  EXPECT_GT(exact.out.size(), 16384u);
+}
+
 // The pages together are the whole table, each row once.
 TEST_F(ExactRowsServerTest, PagesTogetherAreAllRows) {
-  Result all = Rows("myisam_rows", "rows_2500", {"--all", "--format", "tsv"});
-  ASSERT_EQ(all.status, 0) << all.err;
-  std::vector<std::string> expected = Lines(all.out);
-  ASSERT_EQ(expected.size(), 2501u);
-  std::vector<std::string> paged = {expected.front()};
-  for (int page = 1; page <= 3; ++page) {
-    Result r = Rows("myisam_rows", "rows_2500", {"--page", std::to_string(page), "--format", "tsv"});
-    std::vector<std::string> lines = Lines(r.out);
-    if (!lines.empty()) paged.insert(paged.end(), lines.begin() + 1, lines.end());
+  for (const char* db : {"myisam_rows", "innodb_rows"}) {
+    SCOPED_TRACE(db);
+    Result all = Rows(db, "rows_2500", {"--all", "--format", "tsv"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    std::vector<std::string> expected = Lines(all.out);
+    ASSERT_EQ(expected.size(), 2501u);
+    std::vector<std::string> paged = {expected.front()};
+    for (int page = 1; page <= 3; ++page) {
+      Result r = Rows(db, "rows_2500", {"--page", std::to_string(page), "--format", "tsv"});
+      std::vector<std::string> lines = Lines(r.out);
+      if (!lines.empty()) paged.insert(paged.end(), lines.begin() + 1, lines.end());
+    }
+    EXPECT_EQ(paged, expected);
   }
-  EXPECT_EQ(paged, expected);
 }
 
 }  // namespace

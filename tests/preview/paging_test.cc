@@ -28,11 +28,10 @@ class PagingTest : public ::testing::Test {
     display.m_messages.clear();
   }
 
-  // Selects a table of the myisam_rows database.
-  void Select(const std::string& table) {
+  // Selects a table of the myisam_rows database, or of another.
+  void Select(const std::string& table, const std::string& db = "myisam_rows") {
     TreeItem item = kNoTreeItem;
-    for (const std::string& label : {std::string("MYSQL database"), data, std::string("myisam_rows"),
-                                     std::string("Tables"), table})
+    for (const std::string& label : {std::string("MYSQL database"), data, db, std::string("Tables"), table})
       item = display.FindChild(item, label);
     ASSERT_NE(item, kNoTreeItem) << table;
     ASSERT_EQ(session.OnCatalogueItemClick(item), 1);
@@ -75,10 +74,13 @@ class PagingTest : public ::testing::Test {
   RecoverySession session{display};
 };
 
-TEST_F(PagingTest, ForwardToTheEndAndBackInBothRecordFormats) {
-  for (const char* table : {"rows_2500", "rows_2500_dynamic"}) {
+TEST_F(PagingTest, ForwardToTheEndAndBackInEveryRecordFormat) {
+  // MyISAM fixed and dynamic records, and an InnoDB clustered index.
+  const std::pair<const char*, const char*> tables[] = {
+      {"myisam_rows", "rows_2500"}, {"myisam_rows", "rows_2500_dynamic"}, {"innodb_rows", "rows_2500"}};
+  for (const auto& [db, table] : tables) {
     SCOPED_TRACE(table);
-    Select(table);
+    Select(table, db);
     EXPECT_EQ(display.m_caption, std::string(table) + "[1000]");
     EXPECT_EQ(FirstId(), "1");
     EXPECT_EQ(LastId(), "1000");

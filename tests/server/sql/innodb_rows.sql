@@ -78,6 +78,10 @@ CREATE TABLE many_rows (
 ) ENGINE=InnoDB;
 INSERT INTO many_rows SELECT n, CONCAT('value number ', n), IF(n % 11 = 0, NULL, n * 7) FROM seq;
 
+-- 2,500 rows for paging: batches of 1000, 1000 and 500.
+CREATE TABLE rows_2500 (id INT NOT NULL PRIMARY KEY, label VARCHAR(20) NULL) ENGINE=InnoDB;
+INSERT INTO rows_2500 SELECT n, IF(n % 7 = 0, NULL, CONCAT('row ', n)) FROM seq WHERE n <= 2500;
+
 -- Values beyond 8 KB and 16 KB: stored on external pages. The COMPACT and
 -- REDUNDANT formats keep a 768-byte prefix in the record, DYNAMIC none.
 CREATE TABLE long_dynamic (
