@@ -137,6 +137,8 @@ class CTableReader {
   // live record) when the batch is full and rows follow. Always true.
   bool ReadRowsFromTableFile(uint64_t page, uint64_t offset);
   bool ReadRowsFromSystemFile(uint64_t page, uint64_t offset);
+  // The batch of either: from the record at offset of page of space.
+  void ReadInnoDbBatch(const Tablespace& space, uint64_t page, uint64_t offset);
 
   // The whole start of an InnoDB selection: chooses the dictionary or the
   // .frm-only path (also when the dictionary lacks the table or places it in

@@ -226,32 +226,19 @@ ValueRow MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& 
 
 bool CTableReader::ReadRowsFromTableFile(uint64_t page, uint64_t offset) {
   m_innoRowsInTableFile = true;
-  m_moreRows = false;
-  if (page >= kFilNull || offset >= kInnoPageSize) return true;
-  Tablespace space(&m_tableFile, m_tablePageCount);
-  LeafWalk walk(space, &m_innoLayout);
-  walk.Start(static_cast<uint32_t>(page), static_cast<uint16_t>(offset));
-  LeafRecord record;
-  size_t read = 0;
-  // At most maxRowsPerBatch rows; the walk visits each page once.
-  while (read < maxRowsPerBatch && walk.Next(&record)) {
-    m_rows.push_back(MakeRow(m_definition, m_innoColumns, m_innoDefaults, record, m_app.m_collations,
-                             m_loadExternalValues ? &space : nullptr));
-    ++read;
-  }
-  if (read == maxRowsPerBatch && walk.Next(&record)) {
-    m_moreRows = true;
-    if (!m_suppressBookmarks) m_bookmarks.push_back(RowBookmark{record.page, record.origin});
-  }
-  m_pageHeader = walk.lastHeader();
+  ReadInnoDbBatch(Tablespace(&m_tableFile, m_tablePageCount), page, offset);
   return true;
 }
 
 bool CTableReader::ReadRowsFromSystemFile(uint64_t page, uint64_t offset) {
   m_innoRowsInTableFile = false;
+  ReadInnoDbBatch(Tablespace(&m_systemFile, m_systemPageCount), page, offset);
+  return true;
+}
+
+void CTableReader::ReadInnoDbBatch(const Tablespace& space, uint64_t page, uint64_t offset) {
   m_moreRows = false;
-  if (page >= kFilNull || offset >= kInnoPageSize) return true;
-  Tablespace space(&m_systemFile, m_systemPageCount);
+  if (page >= kFilNull || offset >= kInnoPageSize) return;
   LeafWalk walk(space, &m_innoLayout);
   walk.Start(static_cast<uint32_t>(page), static_cast<uint16_t>(offset));
   LeafRecord record;
@@ -267,7 +254,6 @@ bool CTableReader::ReadRowsFromSystemFile(uint64_t page, uint64_t offset) {
     if (!m_suppressBookmarks) m_bookmarks.push_back(RowBookmark{record.page, record.origin});
   }
   m_pageHeader = walk.lastHeader();
-  return true;
 }
 
 bool CTableReader::StartInnoDbTable(const std::string& dictionaryName) {

@@ -71,18 +71,23 @@ void RecordPager::ReadAndShow(const RowBookmark& b) {
   FillRecordList(m_display, m_reader, m_app.m_bSaveAsScript || m_app.m_bSaveInDatabase);
 }
 
+bool RecordPager::Begin() {
+  if (m_running != 0) {
+    m_display.ShowMessage(kWaitForRunning);
+    return false;
+  }
+  m_running = 1;
+  m_display.ShowBusy(true);
+  return true;
+}
+
 void RecordPager::Finish() {
   m_running = 0;
   m_display.ShowBusy(false);
 }
 
 int RecordPager::OnNextRecords() {
-  if (m_running != 0) {
-    m_display.ShowMessage(kWaitForRunning);
-    return 0;
-  }
-  m_running = 1;
-  m_display.ShowBusy(true);
+  if (!Begin()) return 0;
   std::deque<RowBookmark>& marks = m_reader.m_bookmarks;
   size_t n = marks.size();
   if (n < 2) {
@@ -122,12 +127,7 @@ int RecordPager::OnNextRecords() {
 }
 
 int RecordPager::OnPreviousRecords() {
-  if (m_running != 0) {
-    m_display.ShowMessage(kWaitForRunning);
-    return 0;
-  }
-  m_running = 1;
-  m_display.ShowBusy(true);
+  if (!Begin()) return 0;
   std::deque<RowBookmark>& marks = m_reader.m_bookmarks;
   size_t n = marks.size();
   if (n < 2) {

@@ -50,6 +50,8 @@ class RecordPager {
 
  private:
   void ReadAndShow(const RowBookmark& b);
+  // Refuses while a process runs (false); else marks the move as running.
+  bool Begin();
   void Finish();
 
   CTableReader& m_reader;
