@@ -25,12 +25,28 @@ size_t Utf8SequenceAt(std::string_view s, size_t pos, uint32_t* cp) {
 }
 
 // Characters of a text; a byte that starts no UTF-8 sequence counts as one.
+// Characters a terminal draws two cells wide: the East Asian wide and
+// full-width ranges (Hangul, CJK, kana, full-width forms, emoji).
+bool IsWide(uint32_t cp) {
+  static const struct {
+    uint32_t first, last;
+  } kWide[] = {{0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+               {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+               {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
+               {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}};
+  for (const auto& r : kWide)
+    if (cp >= r.first && cp <= r.last) return true;
+  return false;
+}
+
+// The cells a text takes in a terminal: one per character, two for a wide one.
 size_t CharacterCount(std::string_view s) {
   size_t count = 0;
-  for (size_t pos = 0; pos < s.size(); ++count) {  // every step moves on by at least one byte
+  for (size_t pos = 0; pos < s.size();) {  // every step moves on by at least one byte
     uint32_t cp = 0;
     size_t n = Utf8SequenceAt(s, pos, &cp);
     pos += n == 0 ? 1 : n;
+    count += (n != 0 && IsWide(cp)) ? 2 : 1;
   }
   return count;
 }

@@ -11,7 +11,8 @@
 //     every other value as a JSON string), "]". Objects are written as the
 //     rows arrive.
 //   - table: the client's table of +---+ borders, with widths counted in
-//     characters (code points) and numbers right-aligned. Widths can only be
+//     terminal cells (a character each, two for an East Asian wide one) and
+//     numbers right-aligned. Widths can only be
 //     known once the rows are: the writer keeps up to kTableSegmentRows rows
 //     and then writes them as one complete table (borders, headings, rows),
 //     so a listing of one page is a single table and a longer one is a run

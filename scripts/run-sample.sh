@@ -13,6 +13,7 @@ show() {
 }
 show catalogue "$data"
 show keys "$data" shop orders
-show rows "$data" shop products
+show rows "$data" shop products --format table
+show rows "$data" shop customers --format table
 show view "$data" shop customer_totals
 show trigger "$data" shop orders

@@ -126,7 +126,7 @@ TEST(RowWriterJson, Streams) {
   EXPECT_EQ(out.str(), "[\n{\"a\": \"7\"}\n]\n");
 }
 
-TEST(RowWriterTable, AlignsByCharacters) {
+TEST(RowWriterTable, AlignsByTerminalCells) {
   std::vector<ValueRow> rows = {
       {Int(1), Text("gr\xC3\xBCn"), Value::Null(3)},
       {Int(100), Text("\xE6\x97\xA5"), Int(-5)},
@@ -137,7 +137,7 @@ TEST(RowWriterTable, AlignsByCharacters) {
             "| id  | name    | n    |\n"
             "+-----+---------+------+\n"
             "|   1 | gr\xC3\xBCn    | NULL |\n"
-            "| 100 | \xE6\x97\xA5       |   -5 |\n"
+            "| 100 | \xE6\x97\xA5      |   -5 |\n"  // a wide character takes two cells
             "|   7 | a\\tb\\nc |  2.5 |\n"
             "+-----+---------+------+\n");
   EXPECT_EQ(Write(RowFormat::kTable, true, {"only"}, {}),
