@@ -31,6 +31,11 @@ class TempDir {
 };
 
 std::string ReadWholeFile(const std::string& path);
+// The fields of a tab-separated line.
+std::vector<std::string> SplitTabs(const std::string& line);
+// A value as `mariadb --batch` writes it: backslash, tab, newline and NUL
+// escaped.
+std::string TsvEscape(const std::string& value);
 // The folder of the source tree (for committed fixtures).
 std::string SourceDir();
 

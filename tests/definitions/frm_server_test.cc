@@ -53,7 +53,8 @@ std::string Unescape(const std::string& field) {
   return out;
 }
 
-std::vector<std::string> SplitTabs(const std::string& line) {
+// The fields of a line of the server's batch output, escapes undone.
+std::vector<std::string> SplitUnescaped(const std::string& line) {
   std::vector<std::string> fields;
   std::stringstream in(line);
   std::string field;
@@ -67,9 +68,9 @@ std::vector<Row> ReadTsv(const std::string& path) {
   std::string line;
   std::vector<Row> rows;
   if (!std::getline(in, line)) return rows;
-  std::vector<std::string> header = SplitTabs(line);
+  std::vector<std::string> header = SplitUnescaped(line);
   while (std::getline(in, line)) {
-    std::vector<std::string> fields = SplitTabs(line);
+    std::vector<std::string> fields = SplitUnescaped(line);
     Row row;
     for (size_t i = 0; i < header.size() && i < fields.size(); ++i) row[header[i]] = fields[i];
     rows.push_back(row);

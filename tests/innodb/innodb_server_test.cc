@@ -25,31 +25,6 @@
 namespace qm {
 namespace {
 
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    switch (ch) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\0': out += "\\0"; break;
-      default: out += ch;
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
-    fields.push_back(line.substr(start, tab - start));
-    start = tab + 1;
-  }
-  fields.push_back(line.substr(start));
-  return fields;
-}
-
 // VIRTUAL columns have no stored bytes: they are left out of the comparison.
 bool IsCompared(const COLUMNDEF& c) { return !c.isVirtual; }
 
@@ -70,7 +45,7 @@ std::vector<std::string> ExpectedLines(const std::string& root, const std::strin
   std::getline(in, line);  // the heading
   std::vector<std::string> lines;
   while (std::getline(in, line)) {
-    std::vector<std::string> fields = SplitTabs(line);
+    std::vector<std::string> fields = testing_util::SplitTabs(line);
     std::vector<std::string> cells;
     for (size_t i = 0; i < columns.size() && i < fields.size(); ++i)
       if (IsCompared(columns[i])) cells.push_back(fields[i]);
@@ -85,7 +60,7 @@ std::vector<std::string> ActualLines(const std::vector<ValueRow>& rows, const st
   for (const ValueRow& row : rows) {
     std::vector<std::string> cells;
     for (size_t i = 0; i < columns.size() && i < row.size(); ++i)
-      if (IsCompared(columns[i])) cells.push_back(Escape(ExactText(row[i])));
+      if (IsCompared(columns[i])) cells.push_back(testing_util::TsvEscape(ExactText(row[i])));
     lines.push_back(Join(cells));
   }
   std::sort(lines.begin(), lines.end());

@@ -70,31 +70,6 @@ std::string ClientText(const Value& v, const COLUMNDEF& c) {
   }
 }
 
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char ch : s) {
-    switch (ch) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\0': out += "\\0"; break;
-      default: out += ch;
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
-    fields.push_back(line.substr(start, tab - start));
-    start = tab + 1;
-  }
-  fields.push_back(line.substr(start));
-  return fields;
-}
-
 struct TableRows {
   std::vector<ValueRow> rows;
   std::vector<size_t> batchSizes;
@@ -164,7 +139,7 @@ TEST_F(MyisamServerTest, EveryMyisamTableEqualsTheServersSelect) {
       const std::vector<COLUMNDEF>& columns = reader.m_definition.m_columns;
       std::vector<std::string> expected, actual;
       while (std::getline(in, line)) {
-        std::vector<std::string> fields = SplitTabs(line);
+        std::vector<std::string> fields = testing_util::SplitTabs(line);
         for (size_t i = 0; i < fields.size() && i < columns.size(); ++i)
           if (columns[i].isVirtual) fields[i] = "(virtual)";
         std::string joined;
@@ -175,7 +150,7 @@ TEST_F(MyisamServerTest, EveryMyisamTableEqualsTheServersSelect) {
         ASSERT_EQ(row.size(), columns.size());
         std::string joined;
         for (size_t i = 0; i < row.size(); ++i)
-          joined += (i ? "\t" : "") + (columns[i].isVirtual ? "(virtual)" : Escape(ClientText(row[i], columns[i])));
+          joined += (i ? "\t" : "") + (columns[i].isVirtual ? "(virtual)" : testing_util::TsvEscape(ClientText(row[i], columns[i])));
         actual.push_back(joined);
       }
       std::sort(expected.begin(), expected.end());
