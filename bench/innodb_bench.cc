@@ -9,9 +9,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "engine/table_reader.h"
-#include "engine/value_text.h"
+#include "engine/collations.h"
+#include "engine/damage.h"
+#include "innodb/system_tablespace.h"
+#include "preview/table_reader.h"
+#include "values/row_source.h"
+#include "values/value_text.h"
 
 namespace {
 
@@ -20,26 +25,35 @@ std::string DataFolder() {
   return root ? root : "innodb-bench-data/data";
 }
 
-qm::AppValues& App() {
-  static qm::AppValues app = [] {
-    qm::AppValues a;
-    a.m_collations.LoadFromKnownPlaces();
-    return a;
+const qm::CollationTable& Collations() {
+  static const qm::CollationTable collations = [] {
+    qm::CollationTable t;
+    t.LoadFromKnownPlaces();
+    return t;
   }();
-  return app;
+  return collations;
 }
 
 // Reads the definition and the dictionary (the catalogue scan's work, not
-// timed) and opens the tablespace; false when the files are missing.
-bool Prepare(benchmark::State& state, qm::CTableReader* reader, bool exact) {
+// timed); false when the files are missing.
+bool Prepare(benchmark::State& state, qm::CTableReader* reader, qm::SystemTablespace* system) {
   state.PauseTiming();
   std::string root = DataFolder();
-  bool ok = reader->ReadFrmFile(root + "/bench/inno_rows.frm") &&
-            reader->LoadSystemDictionary(root + "/ibdata1") &&
-            reader->OpenTableTablespace(root + "/bench/inno_rows.ibd");
-  reader->m_loadExternalValues = exact;
+  bool ok = reader->ReadFrmFile(root + "/bench/inno_rows.frm") && system->Load(root + "/ibdata1", Collations());
   state.ResumeTiming();
   return ok;
+}
+
+// Opens the table's rows (the .ibd, its columns, its leaves) and reads the
+// first batch into *batch.
+bool OpenTable(qm::CTableReader* reader, const qm::SystemTablespace& system, bool exact, qm::DamageSink* sink,
+               qm::RowBatch* batch) {
+  std::string base = DataFolder() + "/bench/inno_rows";
+  if (!reader->OpenRows(qm::TableFiles{base, "bench/inno_rows"}, &system,
+                        exact ? qm::ExternalValues::kReadInFull : qm::ExternalValues::kPlaceholder, sink))
+    return false;
+  reader->rows()->ReadBatch(reader->rows()->First(), batch);
+  return true;
 }
 
 size_t ExactTextBytes(const std::vector<qm::ValueRow>& rows) {
@@ -53,20 +67,23 @@ void AllRowsExact(benchmark::State& state) {
   int64_t rows = 0;
   size_t text = 0;
   for (auto _ : state) {
-    qm::CTableReader reader(App());
-    if (!Prepare(state, &reader, true) || !reader.StartInnoDbTable("bench\\inno_rows")) {
+    // The system tablespace outlives the rows read from it.
+    qm::SystemTablespace system;
+    qm::CTableReader reader(Collations());
+    qm::IgnoreDamage sink;
+    qm::RowBatch batch;
+    if (!Prepare(state, &reader, &system) || !OpenTable(&reader, system, true, &sink, &batch)) {
       state.SkipWithError("no benchmark data: run bench/make_innodb_bench_data.sh");
       return;
     }
-    rows += static_cast<int64_t>(reader.m_rows.size());
-    text += ExactTextBytes(reader.m_rows);
+    rows += static_cast<int64_t>(batch.rows.size());
+    text += ExactTextBytes(batch.rows);
     // One round per batch of 1000 rows; a table of 1,000,000 rows has 1000.
-    for (int batch = 0; reader.m_moreRows && batch < 10000; ++batch) {
-      qm::RowBookmark next = reader.m_bookmarks.back();
-      reader.m_rows.clear();
-      reader.ReadRowsFromTableFile(next.page, next.offset);
-      rows += static_cast<int64_t>(reader.m_rows.size());
-      text += ExactTextBytes(reader.m_rows);
+    for (int round = 0; batch.more && round < 10000; ++round) {
+      const qm::RowBookmark from = batch.next;
+      reader.rows()->ReadBatch(from, &batch);
+      rows += static_cast<int64_t>(batch.rows.size());
+      text += ExactTextBytes(batch.rows);
     }
   }
   benchmark::DoNotOptimize(text);
@@ -76,12 +93,16 @@ void AllRowsExact(benchmark::State& state) {
 
 void FirstBatch(benchmark::State& state) {
   for (auto _ : state) {
-    qm::CTableReader reader(App());
-    if (!Prepare(state, &reader, false) || !reader.StartInnoDbTable("bench\\inno_rows")) {
+    // The system tablespace outlives the rows read from it.
+    qm::SystemTablespace system;
+    qm::CTableReader reader(Collations());
+    qm::IgnoreDamage sink;
+    qm::RowBatch batch;
+    if (!Prepare(state, &reader, &system) || !OpenTable(&reader, system, false, &sink, &batch)) {
       state.SkipWithError("no benchmark data: run bench/make_innodb_bench_data.sh");
       return;
     }
-    benchmark::DoNotOptimize(reader.m_rows.data());
+    benchmark::DoNotOptimize(batch.rows.data());
   }
 }
 

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/table_reader.h"
+#include "engine/collations.h"
+#include "engine/damage.h"
+#include "preview/table_reader.h"
+#include "values/row_source.h"
 
 namespace {
 
@@ -17,43 +20,43 @@ std::string TableBase(const char* table) {
   return std::string(root ? root : "bench-data/data") + "/bench/" + table;
 }
 
-qm::AppValues& App() {
-  static qm::AppValues app = [] {
-    qm::AppValues a;
-    a.m_collations.LoadFromKnownPlaces();
-    return a;
+const qm::CollationTable& Collations() {
+  static const qm::CollationTable collations = [] {
+    qm::CollationTable t;
+    t.LoadFromKnownPlaces();
+    return t;
   }();
-  return app;
+  return collations;
 }
 
-// Opens the table and reads its first batch; false when the files are missing.
-bool OpenTable(qm::CTableReader* reader, const char* table) {
+// Opens the table and reads its first batch into *batch; false when the
+// files are missing.
+bool OpenTable(qm::CTableReader* reader, const char* table, qm::DamageSink* sink, qm::RowBatch* batch) {
   std::string base = TableBase(table);
   if (!reader->ReadFrmFile(base + ".frm")) return false;
-  reader->ReadMyiFile(base + ".MYI");
-  reader->ReadMydRows(base + ".MYD");
-  return reader->m_mydFile.IsOpen();
+  if (!reader->OpenRows(qm::TableFiles{base, std::string("bench/") + table}, nullptr,
+                        qm::ExternalValues::kPlaceholder, sink))
+    return false;
+  reader->rows()->ReadBatch(reader->rows()->First(), batch);
+  return true;
 }
 
 void AllRows(benchmark::State& state, const char* table) {
   int64_t rows = 0;
   for (auto _ : state) {
-    qm::CTableReader reader(App());
-    if (!OpenTable(&reader, table)) {
+    qm::CTableReader reader(Collations());
+    qm::IgnoreDamage sink;
+    qm::RowBatch batch;
+    if (!OpenTable(&reader, table, &sink, &batch)) {
       state.SkipWithError("no benchmark data: run bench/make_myisam_bench_data.sh");
       return;
     }
-    rows += static_cast<int64_t>(reader.m_rows.size());
+    rows += static_cast<int64_t>(batch.rows.size());
     // One round per batch of 1000 rows.
-    while (reader.m_moreRows) {
-      reader.m_rows.clear();
-      reader.m_moreRows = false;
-      uint64_t from = reader.m_bookmarks.back().offset;
-      if (reader.m_recordFormat == qm::RecordFormat::Dynamic)
-        reader.WalkDynamicRecords(from);
-      else
-        reader.WalkFixedRecords(from);
-      rows += static_cast<int64_t>(reader.m_rows.size());
+    while (batch.more) {
+      const qm::RowBookmark from = batch.next;
+      reader.rows()->ReadBatch(from, &batch);
+      rows += static_cast<int64_t>(batch.rows.size());
     }
   }
   state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
@@ -62,12 +65,14 @@ void AllRows(benchmark::State& state, const char* table) {
 
 void FirstBatch(benchmark::State& state, const char* table) {
   for (auto _ : state) {
-    qm::CTableReader reader(App());
-    if (!OpenTable(&reader, table)) {
+    qm::CTableReader reader(Collations());
+    qm::IgnoreDamage sink;
+    qm::RowBatch batch;
+    if (!OpenTable(&reader, table, &sink, &batch)) {
       state.SkipWithError("no benchmark data: run bench/make_myisam_bench_data.sh");
       return;
     }
-    benchmark::DoNotOptimize(reader.m_rows.data());
+    benchmark::DoNotOptimize(batch.rows.data());
   }
 }
 

@@ -4,13 +4,15 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <iterator>
 #include <utility>
 
 #include "cli/row_output.h"
 #include "definitions/file_name.h"
+#include "definitions/trigger_script.h"
+#include "definitions/view_script.h"
 #include "engine/folder.h"
 #include "preview/record_paging.h"
-#include "run/recording_display.h"
 #include "run/recovery_session.h"
 
 namespace qm {
@@ -38,12 +40,14 @@ constexpr char kUsage[] =
     "  --format F       table, tsv (default: the mariadb --batch form) or json\n"
     "\n"
     "options:\n"
-    "  --log-dir DIR    write the run log into DIR (default: a new temporary folder)\n"
+    "  --log-dir DIR    write the run log into DIR (default: no log is written)\n"
     "  --ibdata FILE    the system tablespace to use when DATADIR has no ibdata1\n"
     "  --verbose        copy the output pane's lines to standard error\n"
     "  --help           show this text\n"
     "\n"
-    "exit status: 0 success, 1 a named object does not exist, 2 bad arguments\n";
+    "exit status: 0 success, 1 a named object does not exist, 2 bad arguments,\n"
+    "             3 rows: done, but damaged or unreadable parts were passed over\n"
+    "             (a line on standard error says what; the log has the details)\n";
 
 struct Options {
   std::string logDir;
@@ -126,66 +130,91 @@ bool LabelMatches(const std::string& label, const std::string& given) {
   return label == given || label == DecodeFileName(given);
 }
 
-TreeItem FindChildNamed(const RecordingDisplay& d, TreeItem parent, const std::string& given) {
-  const RecordingDisplay::Node* p = d.GetNode(parent);
-  if (!p) return kNoTreeItem;
-  for (TreeItem child : p->children) {
-    const RecordingDisplay::Node* c = d.GetNode(child);
-    if (c && LabelMatches(c->label, given)) return child;
-  }
-  return kNoTreeItem;
+// The session's window for the command-line tool: it shows nothing, keeps
+// the output pane's lines for --verbose and answers the one question a scan
+// asks (browse for ibdata1?) from --ibdata.
+class CliDisplay : public IDisplay {
+ public:
+  explicit CliDisplay(std::string ibdata) : ibdata_(std::move(ibdata)) {}
+  void TreeDeleteAll() override {}
+  TreeItem TreeInsert(const std::string&, int, TreeItem) override { return ++items_; }
+  void TreeSetData(TreeItem, int64_t) override {}
+  void TreeSelect(TreeItem) override {}
+  void TreeExpand(TreeItem) override {}
+  void TreeSetBusy(bool) override {}
+  void OutputDeleteAll() override { output.clear(); }
+  void OutputInsertLine(int, const std::string& text) override { output.push_back(text); }
+  void SetCaption(const std::string&) override {}
+  void ShowBusy(bool) override {}
+  void ListDeleteAllRows() override {}
+  void ListDeleteColumns(size_t) override {}
+  void ListDeleteAllColumns() override {}
+  void ListAddColumn(const std::string&, int) override {}
+  void ListSetRows(std::vector<std::vector<std::string>>) override {}
+  void ListShow(bool) override {}
+  bool ShowsRecords() const override { return false; }
+  void SqlSetText(const std::string&) override {}
+  void SqlShow(bool) override {}
+  void PagingShow(bool) override {}
+  void EnablePrevious(bool) override {}
+  void EnableNext(bool) override {}
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  bool AskYesNo(const std::string&) override { return !ibdata_.empty(); }
+  std::string BrowseForFile() override { return ibdata_; }
+
+  std::vector<std::string> output;
+  std::vector<std::string> messages;
+
+ private:
+  std::string ibdata_;
+  TreeItem items_ = kNoTreeItem;
+};
+
+NodeId FindChildNamed(const Catalogue& catalogue, NodeId parent, const std::string& given) {
+  if (parent == kNoNode) return kNoNode;
+  return catalogue.FindChild(parent, [&given](const std::string& label) { return LabelMatches(label, given); });
 }
 
-std::string Joined(const std::vector<std::string>& cells) {
-  std::string line;
+void PrintCells(const std::vector<std::string>& cells, std::ostream& out) {
   for (size_t k = 0; k < cells.size(); ++k) {
-    if (k) line += '\t';
-    line += cells[k];
+    if (k) out << '\t';
+    out << cells[k];
   }
-  return line;
-}
-
-void PrintList(const RecordingDisplay& d, std::ostream& out) {
-  out << Joined(d.m_listColumns) << '\n';
-  for (const auto& row : d.m_listRows) out << Joined(row) << '\n';
+  out << '\n';
 }
 
 // The rows of the selected table: one page (turned to through the same
-// paging code as the "Next Records" button) or every page.
+// paging code as the "Next Records" button) or every page, each value
+// formatted once, straight into the output.
 int PrintRows(RecoverySession& session, const Options& o, const std::string& table, std::ostream& out,
               std::ostream& err) {
-  CTableReader& reader = session.m_reader;
+  const RecordPager& pager = session.pager();
   for (long long page = 2; page <= o.page; ++page) {
-    if (!NextBatchExists(reader)) {
+    if (!pager.NextBatchExists()) {
       err << "quarrimend-cli: table " << table << " has no page " << o.page << "\n";
       return kExitNotFound;
     }
     session.OnNextRecords();
   }
   std::vector<std::string> headings;
-  for (const COLUMNDEF& c : reader.m_definition.m_columns) headings.push_back(c.name);
+  for (const COLUMNDEF& c : session.table().definition().m_columns) headings.push_back(c.name);
   RowWriter writer(o.format, o.exact, false, out);
   writer.Begin(headings);
-  for (const ValueRow& row : reader.m_rows) writer.Row(row);
+  for (const ValueRow& row : pager.batch().rows) writer.Row(row);
   // Every batch starts at a bookmark the batch before appended, after the
   // bookmarks before it; a batch start met twice would be a loop.
   std::set<std::pair<uint64_t, uint64_t>> starts;
-  while (o.all && NextBatchExists(reader)) {
-    const RowBookmark& next = reader.m_bookmarks.back();
+  while (o.all && pager.NextBatchExists()) {
+    const RowBookmark& next = pager.bookmarks().back();
     if (!starts.insert({next.page, next.offset}).second) break;
     session.OnNextRecords();
-    for (const ValueRow& row : reader.m_rows) writer.Row(row);
+    for (const ValueRow& row : pager.batch().rows) writer.Row(row);
   }
   writer.End();
-  return kExitOk;
-}
-
-std::string MakeTemporaryLogFolder() {
-  std::string pattern = TemporaryFolder() + "quarrimend-log-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) return std::string();
-  return buffer.data();
+  const DamageReport& damage = session.damage();
+  if (damage.empty()) return kExitOk;
+  err << "quarrimend-cli: " << table << ": " << damage.Summary() << "\n";
+  return kExitDamaged;
 }
 
 }  // namespace
@@ -230,73 +259,85 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "quarrimend-cli: no such data folder: " << dataDir << "\n";
     return kExitNotFound;
   }
-  std::string logDir = o.logDir.empty() ? MakeTemporaryLogFolder() : o.logDir;
-
-  RecordingDisplay display;
-  if (!o.ibdata.empty()) {
-    display.m_answerYes = true;
-    display.m_browseAnswer = o.ibdata;
-  }
+  CliDisplay display(o.ibdata);
   RecoverySession session(display);
   if (session.m_strCollationFile.empty())
     err << "quarrimend-cli: warning: no \"" << kCollationFileName
         << "\" file found; character data of other character sets than UTF-8 and latin1 may be misread\n";
 
+  // Without --log-dir no log is written: the folder checked stands in.
   RunSettings settings;
-  std::string invalid = CheckRunSettings(dataDir, TemporaryFolder(), logDir, &settings);
+  std::string invalid =
+      CheckRunSettings(dataDir, TemporaryFolder(), o.logDir.empty() ? TemporaryFolder() : o.logDir, &settings);
   if (!invalid.empty()) {
     err << "quarrimend-cli: " << invalid << "\n";
     return kExitNotFound;
   }
+  settings.m_bWriteLog = !o.logDir.empty();
   if (!session.StartRun(settings)) {
     err << "quarrimend-cli: "
-        << (display.m_messages.empty() ? std::string("the run could not start") : display.m_messages.back())
+        << (display.messages.empty() ? std::string("the run could not start") : display.messages.back())
         << "\n";
     return kExitNotFound;
   }
   session.WaitForScan();
   if (o.verbose) {
-    for (const std::string& line : display.m_output) err << line << '\n';
-    err << "log: " << session.m_log.FileName() << '\n';
+    for (const std::string& line : display.output) err << line << '\n';
+    err << "log: " << (settings.m_bWriteLog ? session.m_log.FileName() : std::string("none (see --log-dir)"))
+        << '\n';
   }
 
+  const Catalogue& catalogue = session.m_catalogue;
   if (name == "catalogue") {
-    out << display.TreeText();
+    out << catalogue.TreeText();
     return kExitOk;
   }
 
   // The database node: under the data-folder node, under the root.
-  TreeItem root = display.TopNodes().empty() ? kNoTreeItem : display.TopNodes().front();
-  const RecordingDisplay::Node* rootNode = display.GetNode(root);
-  TreeItem dataNode = rootNode && !rootNode->children.empty() ? rootNode->children.front() : kNoTreeItem;
+  NodeId root = catalogue.FindChild(kNoNode, "MYSQL database");
+  const CatalogueNode* rootNode = catalogue.Node(root);
+  NodeId dataNode = rootNode && !rootNode->children.empty() ? rootNode->children.front() : kNoNode;
   const std::string& database = o.positional[2];
   const std::string& object = o.positional[3];
-  TreeItem databaseNode = FindChildNamed(display, dataNode, database);
-  if (databaseNode == kNoTreeItem) {
+  NodeId databaseNode = FindChildNamed(catalogue, dataNode, database);
+  if (databaseNode == kNoNode) {
     err << "quarrimend-cli: no database " << database << " in " << dataDir << "\n";
     return kExitNotFound;
   }
 
   const char* group = name == "view" ? "Views" : name == "trigger" ? "Trigger" : "Tables";
   const char* kind = name == "view" ? "view" : name == "trigger" ? "trigger" : "table";
-  TreeItem target = FindChildNamed(display, display.FindChild(databaseNode, group), object);
-  if (name == "keys") target = display.FindChild(target, "Keys");
-  if (target == kNoTreeItem) {
+  NodeId groupNode = catalogue.FindChild(databaseNode, group);
+  NodeId target = groupNode == kNoNode ? kNoNode : FindChildNamed(catalogue, groupNode, object);
+  if (name == "keys" && target != kNoNode) target = catalogue.FindChild(target, "Keys");
+  if (target == kNoNode) {
     err << "quarrimend-cli: no " << kind << " " << object << " in database " << database << "\n";
     return kExitNotFound;
   }
 
   // rows --exact prints values kept on BLOB pages in full; the record list's
   // placeholders otherwise.
-  session.m_reader.m_loadExternalValues = name == "rows" && o.exact;
-  session.OnCatalogueItemClick(target);
+  session.SetExternalValues(name == "rows" && o.exact ? ExternalValues::kReadInFull : ExternalValues::kPlaceholder);
+  session.OnCatalogueItemClick(session.ItemOfNode(target));
+  const CatalogueNode& node = *catalogue.Node(target);
   if (name == "view" || name == "trigger") {
-    out << display.m_sqlText;
-    if (!display.m_sqlText.empty() && display.m_sqlText.back() != '\n') out << '\n';
+    std::string text;
+    if (name == "view") {
+      text = BuildViewScript(catalogue.m_viewFiles[node.entry]);
+    } else {
+      const TriggerEntry& t = catalogue.m_triggers[node.entry];
+      text = BuildTriggerScript(JoinPath(t.folder, t.fileName));
+    }
+    out << text;
+    if (!text.empty() && text.back() != '\n') out << '\n';
     return kExitOk;
   }
   if (name == "keys") {
-    PrintList(display, out);
+    CTableReader reader(session.m_app.m_collations);
+    reader.ReadFrmFile(catalogue.TableBasePath(node.entry) + ".frm");
+    PrintCells(std::vector<std::string>(std::begin(kStructureHeadings), std::end(kStructureHeadings)), out);
+    for (const std::vector<std::string>& row : StructureListing(reader.definition(), session.m_app.m_collations))
+      PrintCells(row, out);
     return kExitOk;
   }
   return PrintRows(session, o, object, out, err);

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/text.h"
-#include "engine/value_text.h"
+#include "values/value_text.h"
 
 namespace qm {
 

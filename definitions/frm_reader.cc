@@ -9,7 +9,6 @@
 #include "definitions/frm_name_list.h"
 #include "engine/file.h"
 #include "engine/folder.h"
-#include "engine/table_reader.h"
 #include "engine/text.h"
 
 namespace qm {
@@ -497,18 +496,16 @@ bool ParseFrm(ByteView file, const CollationTable& collations, TableDefinition* 
   return true;
 }
 
-bool CTableReader::ReadFrmFile(const std::string& path) {
+bool ReadFrmFile(const std::string& path, const CollationTable& collations, TableDefinition* def,
+                 std::string* error) {
   std::vector<uint8_t> image;
-  m_lastFrmError.clear();
+  error->clear();
   // Read-only, and whole: the file is not held open after this.
   if (!ReadFilePrefix(path, kMaxFrmFile, &image)) {
-    m_lastFrmError = "cannot open " + path;
+    *error = "cannot open " + path;
     return false;
   }
-  FrmReadProgress progress;
-  bool ok = ParseFrm(ByteView(image), m_app.m_collations, &m_definition, &m_lastFrmError, &progress);
-  if (progress.tableValuesSet) m_app.m_bNewTemporalFormat = m_definition.m_serverVersion >= 50600;
-  return ok;
+  return ParseFrm(ByteView(image), collations, def, error);
 }
 
 }  // namespace qm

@@ -32,6 +32,11 @@ struct FrmReadProgress {
 bool ParseFrm(ByteView file, const CollationTable& collations, TableDefinition* def,
               std::string* error, FrmReadProgress* progress = nullptr);
 
+// Reads the .frm file at path into def (see ParseFrm). False, with the
+// reason in *error, when the file cannot be opened or read.
+bool ReadFrmFile(const std::string& path, const CollationTable& collations, TableDefinition* def,
+                 std::string* error);
+
 }  // namespace qm
 
 #endif  // QUARRIMEND_DEFINITIONS_FRM_READER_H_

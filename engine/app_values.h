@@ -1,5 +1,5 @@
 // Values that belong to the whole run rather than to one table: the collation
-// table, the temporal-format flag of the last .frm read, and the save mode.
+// table and the save mode.
 #ifndef QUARRIMEND_ENGINE_APP_VALUES_H_
 #define QUARRIMEND_ENGINE_APP_VALUES_H_
 
@@ -11,8 +11,6 @@ namespace qm {
 
 struct AppValues {
   CollationTable m_collations;
-  // Set by the .frm reader: the last file read was written by 5.6.0 or later.
-  bool m_bNewTemporalFormat = false;
   // The save mode; while either flag is set the value renderers produce full
   // values instead of the preview's placeholders.
   bool m_bSaveAsScript = false;

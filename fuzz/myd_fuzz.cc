@@ -1,7 +1,7 @@
 // Arbitrary bytes as a .MYD data file: the first byte picks the record
 // format (bit 0: variable-length) and the rest is the file. The walks must
-// end, give every row one value per column, and page through the file from
-// bookmarks that move forward.
+// end, give every row one value per column, page through the file from
+// bookmarks that move forward, and report damage only inside the file.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
-#include "engine/table_reader.h"
+#include "engine/damage.h"
+#include "engine/file.h"
+#include "myisam/myisam_rows.h"
 
 namespace {
 
@@ -27,27 +30,41 @@ qm::COLUMNDEF Column(uint32_t type, uint32_t length, uint32_t offset, uint32_t c
 
 // A table of one column of each kind of storage: integer, VARCHAR, CHAR,
 // BLOB, DECIMAL, DATETIME2, BIT(10) and ENUM.
-void DefineTable(qm::CTableReader* reader, bool dynamic) {
-  qm::TableDefinition& d = reader->m_definition;
-  d.m_columns = {Column(qm::kTypeLong, 11, 2),        Column(qm::kTypeVarchar, 10, 6),
-                 Column(qm::kTypeString, 5, 17),      Column(qm::kTypeBlob, 65535, 22, 63),
-                 Column(qm::kTypeNewDecimal, 12, 32), Column(qm::kTypeDatetime2, 21, 37),
-                 Column(qm::kTypeBit, 10, 43, 63),    Column(qm::kTypeEnum, 1, 44)};
-  d.m_columns[3].packFlags |= qm::kTypeShort << 3;
-  d.m_columns[4].precision = 10;
-  d.m_columns[4].decimals = 2;
-  d.m_columns[7].values = {"a", "b"};
-  d.m_createOptions = dynamic ? qm::kMyiOptionPackRecord : 0;
-  d.m_nullBytes = 2;
-  d.m_recordLength = 45;
-  reader->m_recordFormat = dynamic ? qm::RecordFormat::Dynamic : qm::RecordFormat::Fixed;
-  reader->m_myiBase.packedRecordLength = 45;
-  reader->m_myiBase.packBits = 1;
-  reader->m_myiBase.minPackLength = 4;
-  reader->m_myiFields = {{qm::kMyiPlain, 2, 0, 0},   {qm::kMyiZero, 4, 1, 0},     {qm::kMyiVarchar, 11, 2, 0},
-                         {qm::kMyiEndSpace, 5, 4, 0}, {qm::kMyiBlob, 10, 8, 0},    {qm::kMyiPlain, 5, 16, 0},
-                         {qm::kMyiPlain, 6, 32, 0},  {qm::kMyiPlain, 1, 64, 0},   {qm::kMyiPlain, 1, 128, 0}};
+void DefineTable(bool dynamic, qm::TableDefinition* d, qm::MyiImage* myi) {
+  d->m_columns = {Column(qm::kTypeLong, 11, 2),        Column(qm::kTypeVarchar, 10, 6),
+                  Column(qm::kTypeString, 5, 17),      Column(qm::kTypeBlob, 65535, 22, 63),
+                  Column(qm::kTypeNewDecimal, 12, 32), Column(qm::kTypeDatetime2, 21, 37),
+                  Column(qm::kTypeBit, 10, 43, 63),    Column(qm::kTypeEnum, 1, 44)};
+  d->m_columns[3].packFlags |= qm::kTypeShort << 3;
+  d->m_columns[4].precision = 10;
+  d->m_columns[4].decimals = 2;
+  d->m_columns[7].values = {"a", "b"};
+  d->m_createOptions = dynamic ? qm::kMyiOptionPackRecord : 0;
+  d->m_nullBytes = 2;
+  d->m_recordLength = 45;
+  myi->format = dynamic ? qm::RecordFormat::Dynamic : qm::RecordFormat::Fixed;
+  myi->base.packedRecordLength = 45;
+  myi->base.packBits = 1;
+  myi->base.minPackLength = 4;
+  myi->fields = {{qm::kMyiPlain, 2, 0, 0},   {qm::kMyiZero, 4, 1, 0},     {qm::kMyiVarchar, 11, 2, 0},
+                 {qm::kMyiEndSpace, 5, 4, 0}, {qm::kMyiBlob, 10, 8, 0},    {qm::kMyiPlain, 5, 16, 0},
+                 {qm::kMyiPlain, 6, 32, 0},  {qm::kMyiPlain, 1, 64, 0},   {qm::kMyiPlain, 1, 128, 0}};
 }
+
+// Damage must name the data file, a place inside it and what was wrong; a
+// walk passes over records and chains, never a page or the whole table.
+class CheckedSink : public qm::DamageSink {
+ public:
+  CheckedSink(std::string path, uint64_t length) : path_(std::move(path)), length_(length) {}
+  void Report(const qm::DamageEvent& e) override {
+    if (e.file != path_ || e.offset >= length_ || e.problem.empty()) __builtin_trap();
+    if (e.unit != qm::DamageUnit::kRecord && e.unit != qm::DamageUnit::kChain) __builtin_trap();
+  }
+
+ private:
+  std::string path_;
+  uint64_t length_;
+};
 
 }  // namespace
 
@@ -58,27 +75,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fd < 0) return 0;
   bool written = write(fd, data + 1, size - 1) == static_cast<ssize_t>(size - 1);
   close(fd);
-  if (written) {
-    qm::AppValues app;
-    app.m_collations.Add(8, {1, 1, "latin1_swedish_ci", "latin1"});
-    qm::CTableReader reader(app);
-    bool dynamic = data[0] & 1;
-    DefineTable(&reader, dynamic);
-    reader.ReadMydRows(path);
+  qm::File myd;
+  if (written && myd.Open(path)) {
+    qm::CollationTable collations;
+    collations.Add(8, {1, 1, "latin1_swedish_ci", "latin1"});
+    qm::TableDefinition def;
+    qm::MyiImage myi;
+    DefineTable(data[0] & 1, &def, &myi);
+    CheckedSink sink(path, size - 1);
+    qm::MyisamRowSource source(def, myi, std::move(myd), collations, &sink);
+    qm::RowBatch batch;
+    qm::RowBookmark from = source.First();
     // Each batch starts past the one before; the file is at most size bytes.
-    for (size_t batch = 0; batch <= size; ++batch) {
-      for (const qm::ValueRow& row : reader.m_rows)
-        if (row.size() != reader.m_definition.m_columns.size()) __builtin_trap();
-      if (!reader.m_moreRows) break;
-      uint64_t from = reader.m_bookmarks.back().offset;
-      if (reader.m_bookmarks.size() > 1 && from <= reader.m_bookmarks[reader.m_bookmarks.size() - 2].offset)
-        __builtin_trap();
-      reader.m_rows.clear();
-      reader.m_moreRows = false;
-      if (dynamic)
-        reader.WalkDynamicRecords(from);
-      else
-        reader.WalkFixedRecords(from);
+    for (size_t round = 0; round <= size; ++round) {
+      source.ReadBatch(from, &batch);
+      if (batch.rows.size() > qm::maxRowsPerBatch) __builtin_trap();
+      for (const qm::ValueRow& row : batch.rows)
+        if (row.size() != def.m_columns.size()) __builtin_trap();
+      if (!batch.more) break;
+      if (batch.next.page != 0 || batch.next.offset <= from.offset) __builtin_trap();
+      from = batch.next;
     }
   }
   unlink(path);

@@ -1,8 +1,92 @@
 #include "innodb/btree.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "innodb/page_records.h"
 
 namespace qm {
+namespace {
+
+// A parent level above any 16-bit level (the root has no parent).
+constexpr uint32_t kAboveAnyLevel = 0x10000;
+
+uint64_t PageOffset(uint32_t page) { return uint64_t{page} * kInnoPageSize; }
+
+void ReportTo(DamageSink* sink, const std::string& file, uint64_t offset, DamageUnit unit,
+              std::string problem) {
+  if (!sink) return;
+  DamageEvent event;
+  event.file = file;
+  event.offset = offset;
+  event.unit = unit;
+  event.problem = std::move(problem);
+  sink->Report(event);
+}
+
+// Why page is no leaf of index indexId (0: of any index); empty when it is one.
+std::string LeafProblem(ByteView page, uint64_t indexId) {
+  const uint16_t type = ReadFilHeader(page).pageType;
+  if (!IsIndexPageType(type)) return "not an index leaf page (type " + std::to_string(type) + ")";
+  IndexPageHeader index = ReadIndexPageHeader(page);
+  if (index.level != 0) return "not an index leaf page (level " + std::to_string(index.level) + ")";
+  if (indexId != 0 && index.indexId != indexId)
+    return "leaf page of another index (id " + std::to_string(index.indexId) + ")";
+  return std::string();
+}
+
+// Why page is no internal page of index indexId below parentLevel; empty
+// when it is one (or a leaf: level 0).
+std::string NodeProblem(ByteView page, uint64_t indexId, uint32_t parentLevel) {
+  const uint16_t type = ReadFilHeader(page).pageType;
+  if (!IsIndexPageType(type)) return "not an index page (type " + std::to_string(type) + ")";
+  IndexPageHeader index = ReadIndexPageHeader(page);
+  if (index.indexId != indexId) return "page of another index (id " + std::to_string(index.indexId) + ")";
+  if (index.level >= parentLevel)
+    return "level " + std::to_string(index.level) + " not below its parent's " + std::to_string(parentLevel);
+  return std::string();
+}
+
+std::string BrokenList(size_t records) {
+  return "record list broken after " + std::to_string(records) + (records == 1 ? " record" : " records");
+}
+
+// Follows the previous links back from page through leaves of index
+// indexId that order does not list. Returns the last of them reached (page
+// itself when there is none). *listed receives the place in order of the
+// listed page the links reach (npos when they end elsewhere), *atStart
+// whether they end at FIL_NULL (the start of the leaf level).
+uint32_t BackThroughUnlisted(const Tablespace& space, uint32_t page, uint64_t indexId,
+                             const LeafOrder& order, size_t* listed, bool* atStart) {
+  *listed = LeafOrder::npos;
+  *atStart = false;
+  std::vector<uint8_t> buffer;
+  if (!space.ReadPage(page, &buffer)) return page;
+  uint32_t last = page;
+  uint32_t previous = ReadFilHeader(ByteView(buffer)).previousPage;
+  std::unordered_set<uint32_t> seen{page};
+  // Each step reaches a page not seen before: at most one per page of the file.
+  while (seen.size() <= space.pageCount()) {
+    if (previous == kFilNull) {
+      *atStart = true;
+      break;
+    }
+    if (previous == 0 || !space.HasPage(previous) || !seen.insert(previous).second) break;
+    size_t place = order.Find(previous);
+    if (place != LeafOrder::npos) {
+      *listed = place;
+      break;
+    }
+    space.ReadPage(previous, &buffer);
+    ByteView view(buffer);
+    if (!LeafProblem(view, indexId).empty()) break;
+    last = previous;
+    previous = ReadFilHeader(view).previousPage;
+  }
+  return last;
+}
+
+}  // namespace
 
 uint32_t ReadNodePointerChild(ByteView page, uint16_t origin, InnoRecordFormat format,
                               const CompactIndexLayout* layout) {
@@ -45,58 +129,296 @@ uint32_t FindLeftmostLeaf(const Tablespace& space, uint32_t root, const CompactI
   }
 }
 
+LeafOrder::LeafOrder(std::vector<uint32_t> pages, uint64_t indexId, bool complete, uint32_t first)
+    : pages_(std::move(pages)), indexId_(indexId), complete_(complete) {
+  first_ = first != 0 ? first : (pages_.empty() ? 0 : pages_.front());
+  places_.reserve(pages_.size());
+  for (size_t i = 0; i < pages_.size(); ++i) places_.emplace_back(pages_[i], i);
+  std::sort(places_.begin(), places_.end());
+}
+
+size_t LeafOrder::Find(uint32_t page) const {
+  auto it = std::lower_bound(places_.begin(), places_.end(), std::make_pair(page, size_t{0}));
+  return it != places_.end() && it->first == page ? it->second : npos;
+}
+
+LeafOrder ListLeafPages(const Tablespace& space, uint32_t root, const CompactIndexLayout* layout,
+                        DamageSink* sink, const std::string& fileName, const std::atomic<bool>* stop) {
+  std::vector<uint8_t> buffer;
+  if (!space.ReadPage(root, &buffer)) {
+    ReportTo(sink, fileName, PageOffset(root), DamageUnit::kPage,
+             "index root page " + std::to_string(root) + " outside the file");
+    return LeafOrder({}, 0, false);
+  }
+  const uint64_t indexId = ReadIndexPageHeader(ByteView(buffer)).indexId;
+
+  std::vector<uint32_t> leaves;
+  bool complete = true;
+  // Pages named so far (the root included): each page enters the list or
+  // the stack once.
+  std::vector<bool> named(space.pageCount(), false);
+  named[root] = true;
+  struct Pending {
+    uint32_t page;
+    uint32_t parentLevel;
+  };
+  std::vector<Pending> stack{{root, kAboveAnyLevel}};
+  std::vector<uint32_t> children;
+  // Every page is pushed at most once (named), so the loop takes at most one
+  // turn per page of the file.
+  while (!stack.empty()) {
+    if (stop && stop->load()) {
+      complete = false;
+      break;
+    }
+    const Pending pending = stack.back();
+    stack.pop_back();
+    space.ReadPage(pending.page, &buffer);
+    ByteView view(buffer);
+    const uint64_t at = PageOffset(pending.page);
+    std::string problem = NodeProblem(view, indexId, pending.parentLevel);
+    if (!problem.empty()) {
+      ReportTo(sink, fileName, at, DamageUnit::kPage, std::move(problem));
+      complete = false;
+      continue;
+    }
+    const uint16_t level = ReadIndexPageHeader(view).level;
+    if (level == 0) {  // the root, or a leaf named from two or more levels up
+      leaves.push_back(pending.page);
+      continue;
+    }
+    const InnoRecordFormat format = DetectRecordFormat(view);
+    if (format == InnoRecordFormat::kNone) {
+      ReportTo(sink, fileName, at, DamageUnit::kPage, "no infimum record");
+      complete = false;
+      continue;
+    }
+    if (format == InnoRecordFormat::kCompact && !layout) {  // node pointers not readable here
+      complete = false;
+      continue;
+    }
+    bool whole = false;
+    std::vector<uint16_t> origins = ListRecordOrigins(view, format, &whole);
+    if (!whole) {
+      ReportTo(sink, fileName, at, DamageUnit::kPage, BrokenList(origins.size()));
+      complete = false;
+      continue;
+    }
+    children.clear();
+    // One turn per record of the page's list (bounded by the page size).
+    for (uint16_t origin : origins) {
+      const uint32_t child = ReadNodePointerChild(view, origin, format, layout);
+      std::string bad;
+      if (child == 0)
+        bad = "node pointer names no page";
+      else if (!space.HasPage(child))
+        bad = "node pointer to page " + std::to_string(child) + " outside the file";
+      else if (named[child])
+        bad = "node pointer to page " + std::to_string(child) + " named before";
+      if (!bad.empty()) {
+        ReportTo(sink, fileName, at + origin, DamageUnit::kPage, std::move(bad));
+        complete = false;
+        continue;
+      }
+      named[child] = true;
+      children.push_back(child);
+    }
+    if (level == 1) {
+      leaves.insert(leaves.end(), children.begin(), children.end());
+    } else {
+      // Reversed, so that the leftmost child comes off the stack first.
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, level});
+    }
+  }
+
+  LeafOrder listed(std::move(leaves), indexId, complete);
+  if (complete || listed.pages().empty() || (stop && stop->load())) return listed;
+  // Leaves below a damaged page at the left edge are not listed: start
+  // where the previous links of the first listed leaf lead back to.
+  size_t place = 0;
+  bool atStart = false;
+  listed.first_ = BackThroughUnlisted(space, listed.pages().front(), indexId, listed, &place, &atStart);
+  return listed;
+}
+
+void LeafWalk::SetDamageSink(DamageSink* sink, std::string fileName) {
+  sink_ = sink;
+  fileName_ = std::move(fileName);
+}
+
+void LeafWalk::SetLeafOrder(const LeafOrder* order) { order_ = order; }
+
+void LeafWalk::Report(uint64_t offset, DamageUnit unit, std::string problem) {
+  ReportTo(sink_, fileName_, offset, unit, std::move(problem));
+}
+
 void LeafWalk::Start(uint32_t page, uint16_t start) {
   visited_.clear();
   pagesVisited_ = 0;
-  ended_ = false;
-  if (!LoadPage(page, start)) ended_ = true;
-}
-
-bool LeafWalk::LoadPage(uint32_t page, uint16_t start) {
   origins_.clear();
   index_ = 0;
-  // A chain longer than the file has pages revisits one; the visited set
-  // ends it sooner.
-  if (page == kFilNull || page == 0 || !space_.HasPage(page) || visited_.count(page) ||
-      pagesVisited_ >= space_.pageCount())
-    return false;
-  if (stop_ && stop_->load()) return false;
+  startPage_ = page;
+  nextPage_ = kFilNull;
+  linkUsable_ = false;
+  linkFromLeaf_ = false;
+  indexId_ = order_ ? order_->indexId() : 0;
+  orderPlace_ = 0;
+  orderPlaceKnown_ = false;
+  orderPlaceSought_ = false;
+  ended_ = false;
+  Visit visit = VisitPage(page, Route::kStart, start);
+  // A page passed over leaves no records: Next moves on from it.
+  if (visit == Visit::kRefused || visit == Visit::kEnd) ended_ = true;
+}
+
+size_t LeafWalk::NextPlace() {
+  if (!order_) return LeafOrder::npos;
+  if (!orderPlaceKnown_) {
+    // The walk began at an unlisted page (below a damaged internal page)
+    // and has met no listed one: find where it stands by the previous links.
+    if (orderPlaceSought_) return LeafOrder::npos;
+    orderPlaceSought_ = true;
+    size_t listed = LeafOrder::npos;
+    bool atStart = false;
+    BackThroughUnlisted(space_, startPage_, indexId_, *order_, &listed, &atStart);
+    if (listed == LeafOrder::npos && !atStart) return LeafOrder::npos;
+    orderPlace_ = listed == LeafOrder::npos ? 0 : listed + 1;
+    orderPlaceKnown_ = true;
+  }
+  const std::vector<uint32_t>& pages = order_->pages();
+  // Pages passed here are visited and never gone to again: the place only
+  // grows, up to the order's length.
+  while (orderPlace_ < pages.size() && visited_.count(pages[orderPlace_])) ++orderPlace_;
+  return orderPlace_ < pages.size() ? orderPlace_ : LeafOrder::npos;
+}
+
+LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) {
+  if (stop_ && stop_->load()) return Visit::kEnd;
+  // The visited set already keeps this; a bound that needs no proof.
+  if (pagesVisited_ >= space_.pageCount()) return Visit::kEnd;
+  if (page == kFilNull || page == 0 || !space_.HasPage(page) || visited_.count(page)) return Visit::kRefused;
+  const size_t place = order_ ? order_->Find(page) : LeafOrder::npos;
+  if (route == Route::kLink && order_) {
+    if (place != LeafOrder::npos) {
+      // A link to a listed page must lead to the next listed one.
+      if (orderPlaceKnown_ && place != NextPlace()) return Visit::kRefused;
+    } else if (order_->complete()) {
+      return Visit::kRefused;  // every leaf is listed: this is no leaf of the index
+    }
+  }
+  space_.ReadPage(page, &buffer_);
+  ByteView view(buffer_);
+  const FilHeader fil = ReadFilHeader(view);
+  std::string problem = LeafProblem(view, indexId_);
+  if (!problem.empty()) {
+    // A page that no list names and a link leads to is not taken for a
+    // damaged leaf: the link is broken. So is, without a list, a link to
+    // a leaf of another index (its chain is that index's).
+    if (route == Route::kLink &&
+        (order_ ? place == LeafOrder::npos
+                : IsIndexPageType(fil.pageType) && ReadIndexPageHeader(view).level == 0))
+      return Visit::kRefused;
+    header_ = fil;
+    visited_.insert(page);
+    ++pagesVisited_;
+    page_ = page;
+    if (place != LeafOrder::npos) {
+      orderPlace_ = place + 1;
+      orderPlaceKnown_ = true;
+    }
+    Report(PageOffset(page), DamageUnit::kPage, std::move(problem));
+    origins_.clear();
+    index_ = 0;
+    nextPage_ = header_.nextPage;
+    // With a leaf order the walk goes on with the page listed next; without
+    // one the page's own link is all it has.
+    linkUsable_ = !order_;
+    linkFromLeaf_ = false;
+    return Visit::kPassedOver;
+  }
+
+  header_ = fil;
   visited_.insert(page);
   ++pagesVisited_;
   page_ = page;
-  space_.ReadPage(page, &buffer_);
-  ByteView view(buffer_);
-  header_ = ReadFilHeader(view);
+  if (place != LeafOrder::npos) {
+    orderPlace_ = place + 1;
+    orderPlaceKnown_ = true;
+  }
+  if (indexId_ == 0) indexId_ = ReadIndexPageHeader(view).indexId;
   nextPage_ = header_.nextPage;
-  format_ = InnoRecordFormat::kNone;
-  if (!IsIndexPageType(header_.pageType) || ReadIndexPageHeader(view).level != 0) return true;
+  linkUsable_ = true;
+  linkFromLeaf_ = true;
   format_ = DetectRecordFormat(view);
+  if (format_ == InnoRecordFormat::kNone) Report(PageOffset(page), DamageUnit::kPage, "no infimum record");
+  // Compact records cannot be split without the layout: the page is read as empty.
   if (format_ == InnoRecordFormat::kCompact && !layout_) format_ = InnoRecordFormat::kNone;
-  origins_ = ListRecordOrigins(view, format_);
+  bool whole = false;
+  origins_ = ListRecordOrigins(view, format_, &whole);
+  if (format_ != InnoRecordFormat::kNone && !whole)
+    Report(PageOffset(page), DamageUnit::kPage, BrokenList(origins_.size()));
+  index_ = 0;
   if (start != 0) {
     size_t i = 0;
     while (i < origins_.size() && origins_[i] != start) ++i;
     index_ = i;  // past the end when start names no record: the page is done
   }
-  return true;
+  return Visit::kEntered;
+}
+
+bool LeafWalk::MoveOn() {
+  origins_.clear();
+  index_ = 0;
+  // Every turn visits a page (once each, at most the page count), finds a
+  // link broken (the next turn then takes the order, not a link), or
+  // moves the place in the order on (at most the order's length).
+  for (;;) {
+    if (linkUsable_) {
+      linkUsable_ = false;
+      const uint32_t link = nextPage_;
+      const Visit visit = VisitPage(link, Route::kLink, 0);
+      if (visit == Visit::kEntered) return true;
+      if (visit == Visit::kEnd) return false;
+      if (visit == Visit::kPassedOver) continue;
+      if (!order_) {
+        if (link != kFilNull && linkFromLeaf_)
+          Report(PageOffset(page_), DamageUnit::kChain,
+                 "leaf chain ends at a broken next link (page " + std::to_string(link) + ")");
+        return false;
+      }
+    }
+    const size_t place = NextPlace();
+    if (place == LeafOrder::npos) return false;
+    orderPlace_ = place + 1;
+    const Visit visit = VisitPage(order_->pages()[place], Route::kOrder, 0);
+    if (visit == Visit::kEntered) return true;
+    if (visit == Visit::kEnd) return false;
+  }
 }
 
 bool LeafWalk::Next(LeafRecord* record) {
-  // Every turn takes a record of the page or moves to an unvisited page.
+  // Every turn takes a record of the page or moves on (MoveOn visits each
+  // page once).
   while (!ended_) {
     if (index_ >= origins_.size()) {
-      if (!LoadPage(nextPage_, 0)) ended_ = true;
+      if (!MoveOn()) ended_ = true;
       continue;
     }
-    uint16_t origin = origins_[index_++];
+    const uint16_t origin = origins_[index_++];
     ByteView view(buffer_);
-    bool ok = format_ == InnoRecordFormat::kCompact
-                  ? SplitCompactRecord(view, origin, *layout_, &record->fields, &record->header)
-                  : SplitRedundantRecord(view, origin, &record->fields, &record->header);
-    if (!ok) continue;
-    if (format_ == InnoRecordFormat::kCompact && record->header.status != kStatusOrdinary &&
-        record->header.status != kStatusInstant)
+    const bool compact = format_ == InnoRecordFormat::kCompact;
+    bool ok = compact ? SplitCompactRecord(view, origin, *layout_, &record->fields, &record->header)
+                      : SplitRedundantRecord(view, origin, &record->fields, &record->header);
+    const bool leafStatus = record->header.status == kStatusOrdinary || record->header.status == kStatusInstant;
+    if (!ok || (compact && !leafStatus)) {
+      // A delete-marked record is no row: its damage skips nothing.
+      if (!(record->header.infoBits & kInfoDeleted))
+        Report(PageOffset(page_) + origin, DamageUnit::kRecord,
+               compact && !leafStatus
+                   ? "record of status " + std::to_string(record->header.status) + " on a leaf page"
+                   : std::string("record fields do not fit the page"));
       continue;
+    }
     bool metadata = (record->header.infoBits & kInfoMinRecord) != 0;
     if (metadata ? !deliverMetadata_ : (record->header.infoBits & kInfoDeleted) != 0) continue;
     record->page = page_;

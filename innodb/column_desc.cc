@@ -1,27 +1,40 @@
 #include "innodb/column_desc.h"
 
-#include <algorithm>
-
-#include "myisam/field_decoder.h"
+#include "values/sql_type.h"
 
 namespace qm {
 namespace {
 
-// Fractional digits of a TIME, DATETIME or TIMESTAMP from its display width.
-uint32_t FractionDigits(const COLUMNDEF& c, uint32_t base_width) {
-  return c.length > base_width + 1 ? std::min<uint32_t>(c.length - base_width - 1, 6) : 0;
-}
-
-uint32_t EnumSetLength(const COLUMNDEF& c) {
-  size_t n = c.values.size();
-  if (c.type == kTypeEnum) return n < 256 ? 1 : 2;
-  size_t bytes = (n + 7) / 8;
-  return bytes > 4 ? 8 : static_cast<uint32_t>(bytes == 0 ? 1 : bytes);
-}
-
 bool IsBinaryCollation(const COLUMNDEF& c) { return c.charset == kBinaryCollation; }
 // latin1_swedish_ci, the one collation stored with the plain CHAR/VARCHAR types.
 bool IsDefaultLatin1(const COLUMNDEF& c) { return c.charset == 8; }
+
+// The main type InnoDB stores a column of the definition with.
+uint32_t MainTypeOf(const COLUMNDEF& c) {
+  const SqlType& t = SqlTypeOf(c.type);
+  if (t.integerStored) return kMainInt;
+  switch (t.typeClass) {
+    case TypeClass::kFloat: return c.type == kTypeDouble ? kMainDouble : kMainFloat;
+    case TypeClass::kDecimal: return c.type == kTypeDecimalOld ? kMainDecimal : kMainFixBinary;
+    case TypeClass::kCharacter:
+      if (c.type == kTypeString)
+        return IsBinaryCollation(c) ? kMainFixBinary : IsDefaultLatin1(c) ? kMainChar : kMainMysql;
+      return IsBinaryCollation(c) ? kMainBinary : IsDefaultLatin1(c) ? kMainVarchar : kMainVarMysql;
+    case TypeClass::kBlob:
+    case TypeClass::kJson: return kMainBlob;
+    case TypeClass::kGeometry: return kMainGeometry;
+    default: return kMainFixBinary;  // TIME2, DATETIME2, TIMESTAMP2, BIT, and codes without a rule
+  }
+}
+
+// The numeric types are unsigned as the definition says; some types are
+// unsigned whatever it says.
+bool IsUnsignedColumn(const COLUMNDEF& c) {
+  const SqlType& t = SqlTypeOf(c.type);
+  bool numeric = t.typeClass == TypeClass::kInteger || t.typeClass == TypeClass::kFloat ||
+                 t.typeClass == TypeClass::kDecimal;
+  return (numeric && !c.IsSigned()) || t.alwaysUnsigned;
+}
 
 }  // namespace
 
@@ -54,52 +67,10 @@ InnoColumnDesc DescribeColumn(const COLUMNDEF& c, const CollationTable& collatio
   d.position = c.index;
   d.cell = static_cast<int32_t>(c.index);
   uint32_t flags = c.nullable ? 0 : kPreciseNotNull;
-  bool is_unsigned = !c.IsSigned();
   uint32_t min_bytes = 1, max_bytes = 1;
-  switch (c.type) {
-    case kTypeTiny: case kTypeShort: case kTypeInt24: case kTypeLong: case kTypeLongLong: {
-      static constexpr uint32_t kSizes[] = {0, 1, 2, 4, 0, 0, 0, 0, 8, 3};
-      d.mainType = kMainInt;
-      d.length = kSizes[c.type];
-      if (is_unsigned) flags |= kPreciseUnsigned;
-      break;
-    }
-    case kTypeFloat: d.mainType = kMainFloat; d.length = 4; break;
-    case kTypeDouble: d.mainType = kMainDouble; d.length = 8; break;
-    case kTypeNewDecimal:
-      d.mainType = kMainFixBinary;
-      d.length = static_cast<uint32_t>(DecimalBinarySize(c.precision, c.decimals));
-      break;
-    case kTypeDecimalOld: d.mainType = kMainDecimal; d.length = c.length; break;
-    case kTypeDate: case kTypeNewDate: d.mainType = kMainInt; d.length = 3; break;
-    case kTypeTime: d.mainType = kMainInt; d.length = 3; break;
-    case kTypeDatetime: d.mainType = kMainInt; d.length = 8; break;
-    case kTypeTimestamp: d.mainType = kMainInt; d.length = 4; flags |= kPreciseUnsigned; break;
-    case kTypeTime2: d.mainType = kMainFixBinary; d.length = 3 + (FractionDigits(c, 10) + 1) / 2; break;
-    case kTypeDatetime2: d.mainType = kMainFixBinary; d.length = 5 + (FractionDigits(c, 19) + 1) / 2; break;
-    case kTypeTimestamp2: d.mainType = kMainFixBinary; d.length = 4 + (FractionDigits(c, 19) + 1) / 2; break;
-    case kTypeYear: d.mainType = kMainInt; d.length = 1; flags |= kPreciseUnsigned; break;
-    case kTypeEnum: case kTypeSet:
-      d.mainType = kMainInt;
-      d.length = EnumSetLength(c);
-      flags |= kPreciseUnsigned;
-      break;
-    case kTypeBit: d.mainType = kMainFixBinary; d.length = (c.length + 7) / 8; break;
-    case kTypeVarchar: case kTypeVarString:
-      d.mainType = IsBinaryCollation(c) ? kMainBinary : IsDefaultLatin1(c) ? kMainVarchar : kMainVarMysql;
-      d.length = c.length;
-      break;
-    case kTypeString:
-      d.mainType = IsBinaryCollation(c) ? kMainFixBinary : IsDefaultLatin1(c) ? kMainChar : kMainMysql;
-      d.length = c.length;
-      break;
-    case kTypeTinyBlob: case kTypeMediumBlob: case kTypeLongBlob: case kTypeBlob: case kTypeJson:
-      d.mainType = kMainBlob;
-      d.length = c.length;
-      break;
-    case kTypeGeometry: d.mainType = kMainGeometry; d.length = c.length; break;
-    default: d.mainType = kMainFixBinary; d.length = c.length; break;
-  }
+  d.mainType = MainTypeOf(c);
+  // A code without a rule keeps the definition's length.
+  d.length = SqlTypeOf(c.type).size == SizeRule::kNone ? c.length : StoredSize(c);
   if (d.mainType == kMainMysql || d.mainType == kMainVarMysql || d.mainType == kMainBlob ||
       d.mainType == kMainChar || d.mainType == kMainVarchar) {
     const CHARSETDEF& cs = collations.Lookup(c.charset);
@@ -109,12 +80,7 @@ InnoColumnDesc DescribeColumn(const COLUMNDEF& c, const CollationTable& collatio
     }
   }
   if (IsBinaryCollation(c) || d.mainType == kMainFixBinary) flags |= kPreciseBinaryType;
-  // The unsigned flag of the other numeric types, and of the types that are
-  // unsigned by nature.
-  bool numeric = c.type == kTypeFloat || c.type == kTypeDouble || c.type == kTypeNewDecimal ||
-                 c.type == kTypeDecimalOld;
-  if ((numeric && is_unsigned) || c.type == kTypeTimestamp2 || c.type == kTypeBit)
-    flags |= kPreciseUnsigned;
+  if (IsUnsignedColumn(c)) flags |= kPreciseUnsigned;
   d.preciseType = flags | c.type | (c.charset & 0xFF) << 16;
   d.fixedLength = FixedLengthOf(d.mainType, d.preciseType, d.length, min_bytes, max_bytes);
   return d;
@@ -146,9 +112,8 @@ std::vector<ClusteredKeyPart> ClusteredKeyFromDefinition(const TableDefinition& 
     size_t f = part.fieldNumber;
     if (f == 0 || f > def.m_columns.size()) continue;
     const COLUMNDEF& c = def.m_columns[f - 1];
-    bool text = c.type == kTypeVarchar || c.type == kTypeVarString || c.type == kTypeString ||
-                (c.type >= kTypeTinyBlob && c.type <= kTypeBlob) || c.type == kTypeGeometry;
-    bool blob = (c.type >= kTypeTinyBlob && c.type <= kTypeBlob) || c.type == kTypeGeometry;
+    bool blob = IsStoredAsBlob(c.type);
+    bool text = blob || SqlTypeOf(c.type).typeClass == TypeClass::kCharacter;
     parts.push_back({f - 1, text && (blob || part.length < c.length)});
   }
   return parts;

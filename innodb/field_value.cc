@@ -1,16 +1,22 @@
 #include "innodb/field_value.h"
 
+#include <string>
+
 #include "innodb/external_value.h"
-#include "myisam/field_decoder.h"
+#include "values/field_decoder.h"
 
 namespace qm {
 namespace {
 
+// InnoDB stores the fields of main type INT big-endian, the sign bit of a
+// signed value inverted so that the bytes sort as the numbers do.
+constexpr IntegerEncoding kSortableIntegers{ByteOrder::kBigEndian, true};
+
 // Signedness of an integer column: the dictionary's unsigned flag (a .frm
-// description sets it from the column's pack flags). The field's bytes are
-// normalized: integer-stored types little-endian, as in a MyISAM record.
+// description sets it from the column's pack flags).
 Value DecodeByType(const InnoColumnDesc& desc, ByteView b, const CollationTable& collations) {
-  return DecodeFieldValue(desc.definition, b, !(desc.preciseType & kPreciseUnsigned), 0, collations);
+  IntegerEncoding integers = desc.mainType == kMainInt ? kSortableIntegers : IntegerEncoding();
+  return DecodeFieldValue(desc.definition, b, !(desc.preciseType & kPreciseUnsigned), 0, collations, integers);
 }
 
 }  // namespace
@@ -31,18 +37,7 @@ Value DecodeInnoField(const InnoColumnDesc& desc, const InnoField& field, const 
     v.bytes = std::string(field.bytes.chars());
     return v;
   }
-  if (desc.mainType != kMainInt) return DecodeByType(desc, field.bytes, collations);
-  std::string le = NormalizeIntegerBytes(desc, field.bytes);
-  return DecodeByType(desc, ByteView(le), collations);
-}
-
-std::string NormalizeIntegerBytes(const InnoColumnDesc& desc, ByteView bytes) {
-  std::string out(bytes.chars());
-  if (desc.mainType != kMainInt || out.empty()) return out;
-  std::string reversed(out.rbegin(), out.rend());
-  if (!(desc.preciseType & kPreciseUnsigned))
-    reversed.back() = static_cast<char>(static_cast<uint8_t>(reversed.back()) ^ 0x80);
-  return reversed;
+  return DecodeByType(desc, field.bytes, collations);
 }
 
 }  // namespace qm

@@ -19,8 +19,9 @@ uint16_t SupremumOrigin(InnoRecordFormat format) {
   return format == InnoRecordFormat::kCompact ? kCompactSupremum : kRedundantSupremum;
 }
 
-std::vector<uint16_t> ListRecordOrigins(ByteView page, InnoRecordFormat format) {
+std::vector<uint16_t> ListRecordOrigins(ByteView page, InnoRecordFormat format, bool* complete) {
   std::vector<uint16_t> origins;
+  if (complete) *complete = false;
   if (format == InnoRecordFormat::kNone || !page.has(0, kInnoPageSize)) return origins;
   const uint16_t infimum = format == InnoRecordFormat::kCompact ? kCompactInfimum : kRedundantInfimum;
   const uint16_t supremum = SupremumOrigin(format);
@@ -33,6 +34,7 @@ std::vector<uint16_t> ListRecordOrigins(ByteView page, InnoRecordFormat format) 
     origins.push_back(o);
     o = NextOrigin(page, format, o);
   }
+  if (complete) *complete = o == supremum;
   return origins;
 }
 

@@ -14,8 +14,10 @@ namespace qm {
 // Follows the next-record links of page from the infimum. The list ends at
 // the supremum, at a link of 0, at a link that leaves the record area of the
 // page, or at a record already visited (a loop); the records before such a
-// link are kept.
-std::vector<uint16_t> ListRecordOrigins(ByteView page, InnoRecordFormat format);
+// link are kept. *complete (when given) tells whether the list reached the
+// supremum; a page of no known format has no list and is not complete.
+std::vector<uint16_t> ListRecordOrigins(ByteView page, InnoRecordFormat format,
+                                        bool* complete = nullptr);
 
 // The origin of the supremum of a page of this format.
 uint16_t SupremumOrigin(InnoRecordFormat format);

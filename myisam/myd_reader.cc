@@ -1,9 +1,11 @@
 // The .MYD record walks: fixed-length slots, or variable-length records in
 // linked blocks, read in batches of maxRowsPerBatch rows from a file offset.
 #include <set>
+#include <string>
+#include <utility>
 
-#include "engine/table_reader.h"
 #include "myisam/myd_blocks.h"
+#include "myisam/myisam_rows.h"
 #include "myisam/record_layout.h"
 
 namespace qm {
@@ -47,32 +49,51 @@ uint64_t Forward(uint64_t at, uint64_t next) {
   return (at / kBlockAlignment + 1) * kBlockAlignment;
 }
 
-enum class ChainResult { kRecord, kBroken, kEndWalk };
+enum class ChainResult { kRecord, kBroken, kTooLong };
 
 }  // namespace
 
-bool CTableReader::ReadMydRows(const std::string& path) {
-  m_mydFile.Close();
-  if (!m_mydFile.Open(path)) return true;
-  m_moreRows = false;
-  m_bookmarks.push_back(RowBookmark{0, 0});
-  if (m_recordFormat == RecordFormat::Dynamic)
-    WalkDynamicRecords(0);
-  else if (m_recordFormat == RecordFormat::Fixed)
-    WalkFixedRecords(0);
-  return true;
+MyisamRowSource::MyisamRowSource(const TableDefinition& def, const MyiImage& myi, File myd,
+                                 const CollationTable& collations, DamageSink* sink)
+    : def_(def), myi_(myi), myd_(std::move(myd)), collations_(collations), sink_(sink),
+      layout_(BuildMyisamLayout(def, myi.fields)) {}
+
+std::unique_ptr<MyisamRowSource> MyisamRowSource::Open(const TableDefinition& def, const std::string& myiPath,
+                                                       const std::string& mydPath,
+                                                       const CollationTable& collations, DamageSink* sink) {
+  MyiImage myi;
+  ReadMyiFile(myiPath, &myi);
+  auto refuse = [&](const std::string& file, const std::string& problem) {
+    if (sink) sink->Report(DamageEvent{file, 0, DamageUnit::kTable, problem});
+    return nullptr;
+  };
+  if (myi.format == RecordFormat::Compressed)
+    return refuse(myiPath, "compressed MyISAM table (myisampack): its rows are not read");
+  File myd;
+  if (!myd.Open(mydPath)) return refuse(mydPath, "the data file (.MYD) cannot be opened");
+  return std::make_unique<MyisamRowSource>(def, myi, std::move(myd), collations, sink);
 }
 
-void CTableReader::WalkFixedRecords(uint64_t start) {
-  const uint64_t fileLength = m_mydFile.Length();
-  uint64_t step = m_definition.m_recordLength;
-  if (m_myiBase.packedRecordLength != step && m_myiBase.packedRecordLength != 0 &&
-      m_myiBase.packedRecordLength < fileLength)
-    step = m_myiBase.packedRecordLength;
+void MyisamRowSource::Damage(uint64_t offset, DamageUnit unit, const std::string& problem) {
+  if (sink_) sink_->Report(DamageEvent{myd_.path(), offset, unit, problem});
+}
+
+void MyisamRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
+  batch->Clear();
+  if (myi_.format == RecordFormat::Dynamic)
+    WalkDynamicRecords(from.offset, batch);
+  else if (myi_.format == RecordFormat::Fixed)
+    WalkFixedRecords(from.offset, batch);
+}
+
+void MyisamRowSource::WalkFixedRecords(uint64_t start, RowBatch* batch) {
+  const uint64_t fileLength = myd_.Length();
+  uint64_t step = def_.m_recordLength;
+  const uint32_t packed = myi_.base.packedRecordLength;
+  if (packed != step && packed != 0 && packed < fileLength) step = packed;
   if (step == 0) return;
 
-  MyisamLayout layout = BuildMyisamLayout(m_definition, m_myiFields);
-  MydWindow window(m_mydFile, fileLength);
+  MydWindow window(myd_, fileLength);
   ValueRow row;
   std::vector<uint8_t> shortSlot;
   // Bounded by the file length: every round moves one slot on.
@@ -88,27 +109,36 @@ void CTableReader::WalkFixedRecords(uint64_t start) {
     // A deleted record starts with a 0 byte (then its free-list link); a
     // live one has the reserved first null bit set.
     if (record.u8(0) != 0) {
-      DecodeMyisamRecord(record, {}, layout, m_definition, m_app.m_collations, &row);
-      m_rows.push_back(std::move(row));
+      DecodeMyisamRecord(record, {}, layout_, def_, collations_, &row);
+      batch->rows.push_back(std::move(row));
     }
     if (o + step < o) return;
     o += step;
-    if (m_rows.size() >= maxRowsPerBatch) {
-      m_moreRows = true;
-      if (!m_suppressBookmarks) m_bookmarks.push_back(RowBookmark{0, o});
+    if (batch->rows.size() >= maxRowsPerBatch) {
+      // A full batch that ends the file is followed by an empty one.
+      batch->more = true;
+      batch->next = RowBookmark{0, o};
       return;
     }
   }
 }
 
-void CTableReader::WalkDynamicRecords(uint64_t start) {
-  const uint64_t fileLength = m_mydFile.Length();
-  MyisamLayout layout = BuildMyisamLayout(m_definition, m_myiFields);
-  MydWindow window(m_mydFile, fileLength);
+void MyisamRowSource::WalkDynamicRecords(uint64_t start, RowBatch* batch) {
+  const uint64_t fileLength = myd_.Length();
+  MydWindow window(myd_, fileLength);
   std::vector<uint8_t> assembled, record;
   std::vector<BlobData> blobs;
   std::set<uint64_t> visited;
   ValueRow row;
+  // Where a stretch of unreadable block headers began (kNoStretch: none).
+  constexpr uint64_t kNoStretch = ~uint64_t{0};
+  uint64_t stretch = kNoStretch;
+  auto endStretch = [&](uint64_t at) {
+    if (stretch == kNoStretch) return;
+    Damage(stretch, DamageUnit::kRecord,
+           "unreadable blocks up to byte " + std::to_string(at) + " passed over");
+    stretch = kNoStretch;
+  };
 
   // Gathers the data of the record whose first block is info into assembled.
   auto gather = [&](uint64_t first, BlockInfo info) -> ChainResult {
@@ -120,7 +150,7 @@ void CTableReader::WalkDynamicRecords(uint64_t start) {
     // Each round adds at least one byte to a record of at most fileLength
     // bytes, and never visits a block twice.
     for (;;) {
-      if (info.dataLength > remaining) return ChainResult::kEndWalk;
+      if (info.dataLength > remaining) return ChainResult::kTooLong;
       if (info.dataLength == 0) return ChainResult::kBroken;
       ByteView data = window.View(info.dataPosition, info.dataLength);
       if (data.size() < info.dataLength) return ChainResult::kBroken;
@@ -135,12 +165,20 @@ void CTableReader::WalkDynamicRecords(uint64_t start) {
   };
 
   // Bounded by the file length: every round moves o forward (Forward).
-  for (uint64_t o = start; o < fileLength;) {
+  uint64_t o = start;
+  while (o < fileLength) {
     BlockInfo info;
     uint32_t flags = DecodeBlockHeader(window.View(o, kBlockHeaderRead), o, &info);
+    if (flags & kBlockError) {
+      // No block starts here: look for the next one at the next boundary.
+      if (stretch == kNoStretch) stretch = o;
+      o = Forward(o, 0);
+      continue;
+    }
+    endStretch(o);
     if (!(flags & kBlockFirst) || (flags & (kBlockDeleted | kBlockOutOfSequence))) {
       // Deleted space, or a later block of a split record: step over it.
-      o = Forward(o, (flags & kBlockError) ? 0 : info.dataPosition + info.blockLength);
+      o = Forward(o, info.dataPosition + info.blockLength);
       continue;
     }
     const uint64_t after = Forward(o, info.dataPosition + info.blockLength);
@@ -148,25 +186,34 @@ void CTableReader::WalkDynamicRecords(uint64_t start) {
     if ((flags & kBlockLast) && info.dataLength == info.recordLength) {
       // The whole record in one block: unpack it where it lies.
       ByteView data = window.View(info.dataPosition, info.dataLength);
-      ok = data.size() == info.dataLength &&
-           UnpackDynamicRecord(data, m_myiBase, m_myiFields, &record, &blobs);
+      if (data.size() != info.dataLength) {
+        Damage(o, DamageUnit::kRecord, "record runs past the end of the file");
+      } else if (!(ok = UnpackDynamicRecord(data, myi_.base, myi_.fields, &record, &blobs))) {
+        Damage(o, DamageUnit::kRecord, "record does not unpack");
+      }
     } else {
       ChainResult r = gather(o, info);
-      if (r == ChainResult::kEndWalk) return;
-      ok = r == ChainResult::kRecord &&
-           UnpackDynamicRecord(ByteView(assembled), m_myiBase, m_myiFields, &record, &blobs);
+      if (r == ChainResult::kRecord) {
+        ok = UnpackDynamicRecord(ByteView(assembled), myi_.base, myi_.fields, &record, &blobs);
+        if (!ok) Damage(o, DamageUnit::kRecord, "record does not unpack");
+      } else {
+        Damage(o, DamageUnit::kRecord,
+               r == ChainResult::kTooLong ? "a block holds more than its record's length"
+                                          : "the record's chain of blocks is broken");
+      }
     }
     if (ok) {
-      DecodeMyisamRecord(ByteView(record), blobs, layout, m_definition, m_app.m_collations, &row);
-      m_rows.push_back(std::move(row));
+      DecodeMyisamRecord(ByteView(record), blobs, layout_, def_, collations_, &row);
+      batch->rows.push_back(std::move(row));
     }
     o = after;
-    if (m_rows.size() >= maxRowsPerBatch) {
-      m_moreRows = true;
-      if (!m_suppressBookmarks) m_bookmarks.push_back(RowBookmark{0, o});
+    if (batch->rows.size() >= maxRowsPerBatch) {
+      batch->more = true;
+      batch->next = RowBookmark{0, o};
       return;
     }
   }
+  endStretch(o < fileLength ? o : fileLength);
 }
 
 }  // namespace qm

@@ -1,10 +1,11 @@
 // The .MYI header reader: record format, base information and field
 // definitions. Nothing of the key trees or the state section is read.
 #include <algorithm>
+#include <utility>
 
 #include "engine/file.h"
-#include "engine/table_reader.h"
 #include "myisam/myi_format.h"
+#include "myisam/myisam_rows.h"
 
 namespace qm {
 namespace {
@@ -92,14 +93,12 @@ bool ParseMyi(ByteView file, MyiImage* out) {
   return true;
 }
 
-bool CTableReader::ReadMyiFile(const std::string& path) {
+bool ReadMyiFile(const std::string& path, MyiImage* out) {
   std::vector<uint8_t> image;
   if (!ReadFilePrefix(path, kMaxMyiPrefix, &image)) return false;
   MyiImage myi;
   if (!ParseMyi(ByteView(image), &myi)) return false;
-  m_recordFormat = myi.format;
-  if (myi.baseSet) m_myiBase = myi.base;
-  m_myiFields.insert(m_myiFields.end(), myi.fields.begin(), myi.fields.end());
+  *out = std::move(myi);
   return true;
 }
 

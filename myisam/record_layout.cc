@@ -4,36 +4,14 @@
 #include <map>
 #include <string>
 
-#include "myisam/field_decoder.h"
+#include "values/field_decoder.h"
+#include "values/sql_type.h"
 
 namespace qm {
 namespace {
 
 // Size of the data pointer that follows a BLOB's length prefix in the record.
 constexpr uint32_t kBlobPointerBytes = 8;
-
-// The pack flags name a BLOB's length prefix by the integer type of that
-// size (bits 3-6): TINY 1 byte, SHORT 2, INT24 3, LONG 4.
-uint32_t BlobPrefixBytes(const COLUMNDEF& c) {
-  switch ((c.packFlags >> 3) & 15u) {
-    case kTypeTiny: return 1;
-    case kTypeShort: return 2;
-    case kTypeInt24: return 3;
-    case kTypeLong: return 4;
-    default: break;
-  }
-  switch (c.type) {
-    case kTypeTinyBlob: return 1;
-    case kTypeBlob: return 2;
-    case kTypeMediumBlob: return 3;
-    default: return 4;
-  }
-}
-
-bool IsBlobType(uint32_t type) {
-  return type == kTypeTinyBlob || type == kTypeMediumBlob || type == kTypeLongBlob || type == kTypeBlob ||
-         type == kTypeGeometry || type == kTypeJson;
-}
 
 bool BitInNullBytes(const COLUMNDEF& c) {
   return c.type == kTypeBit && !(c.packFlags & kPackFlagBitAsChars);
@@ -93,19 +71,14 @@ Value DecodeColumn(const COLUMNDEF& c, const MyisamColumn& col, ByteView record,
                    const std::vector<BlobData>& blobs, const CollationTable& collations) {
   ByteView b = record.sub(col.offset, col.length);
   uint64_t highBits = 0;
-  switch (c.type) {
-    case kTypeBit:
+  switch (SqlTypeOf(c.type).size) {
+    case SizeRule::kBits:
       highBits = HighBits(record, col);
       break;
-    case kTypeVarchar:
+    case SizeRule::kVarLength:
       b = b.sub(col.prefixBytes, static_cast<size_t>(b.uint_le(0, col.prefixBytes)));
       break;
-    case kTypeGeometry:
-    case kTypeJson:
-    case kTypeTinyBlob:
-    case kTypeMediumBlob:
-    case kTypeLongBlob:
-    case kTypeBlob:
+    case SizeRule::kBlob:
       // The record holds the length and a pointer; the bytes were gathered
       // when the record was unpacked.
       b = BlobBytes(blobs, col.offset, b.uint_le(0, col.prefixBytes));
@@ -119,38 +92,12 @@ Value DecodeColumn(const COLUMNDEF& c, const MyisamColumn& col, ByteView record,
 }  // namespace
 
 uint32_t MyisamColumnLength(const COLUMNDEF& c, uint32_t* prefixBytes) {
-  *prefixBytes = 0;
-  switch (c.type) {
-    case kTypeTiny:
-    case kTypeYear: return 1;
-    case kTypeShort: return 2;
-    case kTypeInt24:
-    case kTypeNewDate:
-    case kTypeTime: return 3;
-    case kTypeLong:
-    case kTypeFloat:
-    case kTypeTimestamp:
-    case kTypeDate: return 4;
-    case kTypeDouble:
-    case kTypeLongLong:
-    case kTypeDatetime: return 8;
-    case kTypeTime2: return 3 + static_cast<uint32_t>(FractionBytes(TemporalPrecision(c)));
-    case kTypeDatetime2: return 5 + static_cast<uint32_t>(FractionBytes(TemporalPrecision(c)));
-    case kTypeTimestamp2: return 4 + static_cast<uint32_t>(FractionBytes(TemporalPrecision(c)));
-    case kTypeNewDecimal: return static_cast<uint32_t>(DecimalBinarySize(c.precision, c.decimals));
-    case kTypeBit: return BitInNullBytes(c) ? c.length / 8 : (c.length + 7) / 8;
-    case kTypeEnum: return static_cast<uint32_t>(EnumPackLength(c.values.size()));
-    case kTypeSet: return static_cast<uint32_t>(SetPackLength(c.values.size()));
-    case kTypeVarchar:
-      *prefixBytes = c.length < 256 ? 1 : 2;
-      return c.length + *prefixBytes;
-    case kTypeDecimalOld:
-    case kTypeString:
-    case kTypeVarString: return c.length;
-    default:
-      if (!IsBlobType(c.type)) return 0;
-      *prefixBytes = BlobPrefixBytes(c);
-      return *prefixBytes + kBlobPointerBytes;
+  *prefixBytes = LengthPrefixBytes(c);
+  if (BitInNullBytes(c)) return c.length / 8;
+  switch (SqlTypeOf(c.type).size) {
+    case SizeRule::kVarLength: return *prefixBytes + StoredSize(c);
+    case SizeRule::kBlob: return *prefixBytes + kBlobPointerBytes;
+    default: return StoredSize(c);
   }
 }
 

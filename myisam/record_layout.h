@@ -12,8 +12,8 @@
 #include "engine/byte_view.h"
 #include "engine/collations.h"
 #include "engine/table_definition.h"
-#include "engine/value.h"
 #include "myisam/myi_format.h"
+#include "values/value.h"
 
 namespace qm {
 

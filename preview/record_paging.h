@@ -9,13 +9,11 @@
 #ifndef QUARRIMEND_PREVIEW_RECORD_PAGING_H_
 #define QUARRIMEND_PREVIEW_RECORD_PAGING_H_
 
-#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <string>
 
-#include "engine/app_values.h"
-#include "engine/table_reader.h"
-#include "run/display.h"
+#include "values/row_source.h"
 
 namespace qm {
 
@@ -24,40 +22,54 @@ constexpr uint64_t kEndMarkerPage = 0xFFFFFFFFull;
 
 constexpr char kNoMoreRecords[] = "No more records in table";
 
-// Reads the batch that starts at bookmark b into reader.m_rows, through the
-// row reader of the table's storage engine. Does nothing when the table's
-// data file is not open.
-void ReadBatch(CTableReader& reader, const RowBookmark& b);
-
-// True when "Next Records" would read a further batch: the queue names the
-// start of one that was not read yet.
-bool NextBatchExists(const CTableReader& reader);
-
-// Replaces the record list's rows with the preview texts of reader.m_rows.
-void FillRecordList(IDisplay& display, const CTableReader& reader, bool saveMode);
-
 // "%lld rows to %lld".
 std::string PageCaption(int64_t first, int64_t last);
 
+// What a move asks of the window, in this order: the paging buttons to
+// change, the batch to show with its caption, the "No more records" notice.
+struct PageMove {
+  enum class Button : int8_t { kKeep = -1, kDisable = 0, kEnable = 1 };
+  // 1 when the move ran to its end, 0 when it stopped at the notice.
+  int result = 1;
+  Button previous = Button::kKeep;
+  Button next = Button::kKeep;
+  bool batchRead = false;      // show batch() and the caption
+  bool noMoreRecords = false;  // show kNoMoreRecords
+  std::string caption;
+};
+
 class RecordPager {
  public:
-  RecordPager(CTableReader& reader, IDisplay& display, std::atomic<int>& running, const AppValues& app)
-      : m_reader(reader), m_display(display), m_running(running), m_app(app) {}
+  // Starts on the rows of source (null: a table without rows): reads its
+  // first batch.
+  void Start(RowSource* source);
+  // Forgets the table.
+  void Reset();
 
-  // Each returns 1 when it ran to its end, 0 when it stopped at a message.
-  int OnNextRecords();
-  int OnPreviousRecords();
+  PageMove Next();
+  PageMove Previous();
+
+  // True when Next would read a further batch: the queue names the start of
+  // one that was not read yet.
+  bool NextBatchExists() const;
+
+  const RowBatch& batch() const { return batch_; }
+  int64_t firstRow() const { return firstRow_; }
+  int64_t lastRow() const { return lastRow_; }
+  const std::deque<RowBookmark>& bookmarks() const { return bookmarks_; }
 
  private:
-  void ReadAndShow(const RowBookmark& b);
-  // Refuses while a process runs (false); else marks the move as running.
-  bool Begin();
-  void Finish();
+  void Read(const RowBookmark& from);
 
-  CTableReader& m_reader;
-  IDisplay& m_display;
-  std::atomic<int>& m_running;
-  const AppValues& m_app;
+  RowSource* source_ = nullptr;
+  RowBatch batch_;
+  std::deque<RowBookmark> bookmarks_;
+  int64_t firstRow_ = 0;
+  int64_t lastRow_ = 0;
+  // The start of the batch on show and the queue's length when it was read
+  // by a move forward.
+  RowBookmark pageBookmark_;
+  int64_t pageBookmarkCount_ = 0;
 };
 
 }  // namespace qm

@@ -1,8 +1,8 @@
 // The display operations the scan, the selection driver and the paging code
 // need from a window. The desktop program implements them with its widgets
-// (calls from the scan's worker thread are carried out on the window's thread,
-// the worker waiting for each); the command-line tool and the tests implement
-// them in memory (RecordingDisplay).
+// (calls from a worker thread are carried out on the window's thread, the
+// worker waiting for each); the tests implement them in memory
+// (RecordingDisplay). The session only ever writes to the display.
 #ifndef QUARRIMEND_RUN_DISPLAY_H_
 #define QUARRIMEND_RUN_DISPLAY_H_
 
@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "run/catalogue.h"
+
 namespace qm {
 
 // A node of the catalogue tree; 0 is no node.
 using TreeItem = uint64_t;
 constexpr TreeItem kNoTreeItem = 0;
-
-// Icon indices of the catalogue tree's image list.
-constexpr int kIconFolder = 0;
-constexpr int kIconKeys = 2;
-constexpr int kIconViews = 15;
-constexpr int kIconTriggers = 21;
 
 // Width in pixels of every record-list column.
 constexpr int kListColumnWidth = 200;
@@ -34,10 +30,9 @@ class IDisplay {
   virtual void TreeDeleteAll() = 0;
   // Appends a node as the last child of parent (kNoTreeItem: a top node).
   virtual TreeItem TreeInsert(const std::string& label, int icon, TreeItem parent) = 0;
+  // The item data the node shows to the window (its catalogue kind or list
+  // position); the session never reads it back.
   virtual void TreeSetData(TreeItem item, int64_t data) = 0;
-  virtual int64_t TreeGetData(TreeItem item) = 0;
-  virtual std::string TreeGetText(TreeItem item) = 0;
-  virtual TreeItem TreeGetParent(TreeItem item) = 0;
   virtual void TreeSelect(TreeItem item) = 0;
   virtual void TreeExpand(TreeItem item) = 0;
   // busy: disabled with a greyed look; not busy: enabled, its own colours back.
@@ -60,11 +55,14 @@ class IDisplay {
   virtual void ListDeleteAllColumns() = 0;
   // Appends a column (left-aligned) with its heading and width.
   virtual void ListAddColumn(const std::string& heading, int width) = 0;
-  // Appends a row; cells[k] is the text of column k.
-  virtual void ListAddRow(const std::vector<std::string>& cells) = 0;
-  virtual size_t ListRowCount() = 0;
+  // Replaces the rows with these, in one call; rows[j][k] is the text of
+  // row j, column k.
+  virtual void ListSetRows(std::vector<std::vector<std::string>> rows) = 0;
   virtual void ListShow(bool visible) = 0;
   virtual void ListRepaint() {}
+  // False for a display that shows no record list (the command-line tool):
+  // the session then builds no preview texts for it.
+  virtual bool ShowsRecords() const { return true; }
 
   // SQL text pane (read-only).
   virtual void SqlSetText(const std::string& text) = 0;

@@ -1,51 +1,37 @@
 #include "run/recovery_session.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "definitions/file_name.h"
 #include "definitions/sql_type_name.h"
 #include "definitions/trigger_script.h"
 #include "definitions/view_script.h"
-#include "engine/file.h"
 #include "engine/folder.h"
 #include "run/messages.h"
+#include "values/value_text.h"
 
 namespace qm {
 
 namespace {
 
 constexpr char kRootLabel[] = "MYSQL database";
-constexpr char kTablesLabel[] = "Tables";
-constexpr char kKeysLabel[] = "Keys";
-constexpr char kViewsLabel[] = "Views";
-constexpr char kTriggersLabel[] = "Trigger";
-
-// The scan reads this many bytes of each .frm file to tell a table
-// definition (FE 01) from a view (TYPE=VIEW).
-constexpr size_t kFrmProbeLength = 10;
-
-const char* const kStructureHeadings[] = {"Column Name", "Data Type", "size", "Allow Nulls", "Key Name"};
-
-std::string Lowered(std::string_view text) { return ToLowerAscii(text); }
-
-// The extension of a file name: the text after its last dot, lower-cased.
-std::string ExtensionOf(const std::string& name) {
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : Lowered(name.substr(dot + 1));
-}
-
-// name without its last four characters (".frm", ".TRG").
-std::string WithoutExtension4(const std::string& name) {
-  return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
-}
-
-bool InBounds(int64_t i, size_t size) { return i >= 0 && static_cast<uint64_t>(i) < size; }
 
 }  // namespace
 
-RecoverySession::RecoverySession(IDisplay& display)
-    : m_display(display), m_reader(m_app), m_pager(m_reader, m_display, m_nRunning, m_app) {
+const char* const kStructureHeadings[5] = {"Column Name", "Data Type", "size", "Allow Nulls", "Key Name"};
+
+std::vector<std::vector<std::string>> StructureListing(const TableDefinition& def,
+                                                       const CollationTable& collations) {
+  std::vector<std::vector<std::string>> rows;
+  for (const COLUMNDEF& c : def.m_columns) {
+    std::string key = c.primary ? "Primary Key" : c.unique ? "Unique Key" : "";
+    rows.push_back({c.name, GetSqlTypeName(c, def.m_tableCharset, collations), std::to_string(c.length),
+                    c.nullable ? "True" : "False", key});
+  }
+  return rows;
+}
+
+RecoverySession::RecoverySession(IDisplay& display) : m_display(display), m_reader(m_app.m_collations) {
   m_strCollationFile = m_app.m_collations.LoadFromKnownPlaces();
 }
 
@@ -78,7 +64,9 @@ bool RecoverySession::StartRun(const RunSettings& settings, const LocalTime& now
   m_display.SetCaption(m_settings.m_strDatabasePath);
   m_display.ShowBusy(true);
 
-  if (!m_log.OpenForRun(m_settings.m_strLogFolder, now)) {
+  if (!m_settings.m_bWriteLog) {
+    m_log.Close();
+  } else if (!m_log.OpenForRun(m_settings.m_strLogFolder, now)) {
     std::string name = m_log.FileName();
     m_log.Close();
     m_display.ShowBusy(false);
@@ -102,13 +90,41 @@ void RecoverySession::ResetCatalogue() {
   m_display.OutputDeleteAll();
   m_nOutputLine = 0;
   m_catalogue.Clear();
+  m_itemNodes.clear();
+  m_nodeItems.clear();
   m_display.TreeDeleteAll();
-  m_reader.ClearTableLists();
   m_display.ListDeleteAllRows();
   m_display.ListDeleteAllColumns();
+  m_listColumns = 0;
   m_display.SqlSetText(std::string());
-  m_reader.CloseAllFiles();
+  // A new run starts from nothing: no table, no dictionary of an earlier
+  // scan.
+  m_pager.Reset();
+  m_reader.Close();
+  m_system.Close();
+  m_damage.Clear();
+  m_damageReported = 0;
   m_lastClicked = kNoTreeItem;
+}
+
+void RecoverySession::ShowNodes(NodeId first) {
+  for (NodeId id = first; id <= m_catalogue.m_nodes.size(); ++id) {
+    const CatalogueNode& n = m_catalogue.m_nodes[id - 1];
+    TreeItem parent = n.parent == kNoNode ? kNoTreeItem : m_nodeItems[n.parent - 1];
+    TreeItem item = m_display.TreeInsert(n.label, n.icon, parent);
+    m_display.TreeSetData(item, n.itemData);
+    m_itemNodes[item] = id;
+    m_nodeItems.push_back(item);
+  }
+}
+
+NodeId RecoverySession::NodeOfItem(TreeItem item) const {
+  auto found = m_itemNodes.find(item);
+  return found == m_itemNodes.end() ? kNoNode : found->second;
+}
+
+TreeItem RecoverySession::ItemOfNode(NodeId node) const {
+  return node == kNoNode || node > m_nodeItems.size() ? kNoTreeItem : m_nodeItems[node - 1];
 }
 
 int RecoverySession::ScanThreadProc() {
@@ -117,39 +133,36 @@ int RecoverySession::ScanThreadProc() {
   cat.m_strDataFolder = m_settings.m_strDatabasePath;
   if (!cat.m_strDataFolder.empty()) m_log.Append(kDataFolderLogPrefix + cat.m_strDataFolder + "\r\n");
 
-  TreeItem root = m_display.TreeInsert(kRootLabel, kIconFolder, kNoTreeItem);
-  m_display.TreeSetData(root, ITEM_GROUP);
-  TreeItem dataNode = m_display.TreeInsert(cat.m_strDataFolder, kIconFolder, root);
-  m_display.TreeSetData(dataNode, ITEM_GROUP);
+  NodeId root = cat.AddNode(NodeKind::kGroup, kRootLabel, kIconFolder, ITEM_GROUP, kNoNode);
+  NodeId dataNode = cat.AddNode(NodeKind::kGroup, cat.m_strDataFolder, kIconFolder, ITEM_GROUP, root);
+  ShowNodes(root);
 
   AddOutputLine(kFindingDatabases);
-  FindDatabaseFolders(cat.m_strDataFolder + "*.*");
+  FindDatabaseFolders(cat.m_strDataFolder + "*.*", &cat);
 
-  auto addDatabase = [&](const std::string& folder, size_t index) {
-    size_t cut = folder.rfind(kPathSeparator);
-    if (cut == std::string::npos) return;
-    std::string label = DecodeFileName(folder.substr(cut + 1));
-    TreeItem databaseNode = m_display.TreeInsert(label, kIconFolder, dataNode);
-    m_display.TreeSetData(databaseNode, ITEM_GROUP);
-    TreeItem tablesNode = m_display.TreeInsert(kTablesLabel, kIconFolder, databaseNode);
-    m_display.TreeSetData(tablesNode, ITEM_GROUP);
-    ScanDatabaseFolder(folder, tablesNode, databaseNode, index);
+  auto addDatabase = [&](size_t index) {
+    NodeId first = cat.m_nodes.size() + 1;
+    NodeId tablesNode = kNoNode;
+    NodeId databaseNode = AddDatabaseNodes(&cat, index, dataNode, &tablesNode);
+    if (databaseNode == kNoNode) return;
+    ShowNodes(first);
+    first = cat.m_nodes.size() + 1;
+    ScanDatabaseFolder(&cat, cat.m_databaseFolders[index], tablesNode, databaseNode, index, &m_bStopRequested);
+    ShowNodes(first);
   };
 
   if (!cat.m_databaseFolders.empty()) {
     // The list does not change while it is walked: ScanDatabaseFolder only
     // appends to the table, view and trigger lists.
-    for (size_t i = 0; i < cat.m_databaseFolders.size() && !StopRequested(); ++i)
-      addDatabase(cat.m_databaseFolders[i], i);
+    for (size_t i = 0; i < cat.m_databaseFolders.size() && !StopRequested(); ++i) addDatabase(i);
   } else {
     // No sub-folders: the data folder itself is the only database.
-    std::string trimmed = WithoutTrailingSeparators(cat.m_strDataFolder);
-    cat.m_databaseFolders.push_back(trimmed);
-    addDatabase(trimmed, 0);
+    cat.m_databaseFolders.push_back(WithoutTrailingSeparators(cat.m_strDataFolder));
+    addDatabase(0);
   }
 
-  m_display.TreeExpand(root);
-  m_display.TreeExpand(dataNode);
+  m_display.TreeExpand(ItemOfNode(root));
+  m_display.TreeExpand(ItemOfNode(dataNode));
 
   if (StopRequested()) {
     m_display.TreeRepaint();
@@ -162,11 +175,11 @@ int RecoverySession::ScanThreadProc() {
 
   AddOutputLine(kProcessingIbdata);
   m_log.Append(std::string(kProcessingIbdata) + "\r\n");
-  if (!m_reader.LoadSystemDictionary(cat.m_strDataFolder + "ibdata1", &m_bStopRequested)) {
+  if (!m_system.Load(cat.m_strDataFolder + "ibdata1", m_app.m_collations, &m_bStopRequested)) {
     m_log.Append(std::string(kIbdataNotOpened) + "\r\n");
     if (!StopRequested() && m_display.AskYesNo(kAskBrowseIbdata)) {
       std::string chosen = m_display.BrowseForFile();
-      if (!chosen.empty() && !m_reader.LoadSystemDictionary(chosen, &m_bStopRequested))
+      if (!chosen.empty() && !m_system.Load(chosen, m_app.m_collations, &m_bStopRequested))
         m_log.Append(std::string(kBrowsedIbdataNotOpened) + "\r\n");
     }
   }
@@ -184,76 +197,6 @@ int RecoverySession::ScanThreadProc() {
   return 1;
 }
 
-void RecoverySession::FindDatabaseFolders(const std::string& pattern) {
-  size_t cut = pattern.rfind(kPathSeparator);
-  std::string folder = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
-  for (const FolderEntry& e : ListPattern(pattern)) {
-    if (!e.is_directory || e.name == "." || e.name == "..") continue;
-    m_catalogue.m_databaseFolders.push_back(JoinPath(folder, e.name));
-  }
-}
-
-void RecoverySession::ScanDatabaseFolder(const std::string& folder, TreeItem tablesNode,
-                                         TreeItem databaseNode, size_t databaseIndex) {
-  if (folder.empty()) return;
-  std::string pattern = CollapseSeparators(WithTrailingSeparator(folder)) + "*.*";
-  TreeItem viewsNode = kNoTreeItem;
-  TreeItem triggersNode = kNoTreeItem;
-  Catalogue& cat = m_catalogue;
-
-  for (const FolderEntry& e : ListPattern(pattern)) {
-    if (StopRequested()) return;
-    if (e.is_directory) continue;
-    std::string ext = ExtensionOf(e.name);
-    if (ext == "frm") {
-      std::string path = JoinPath(folder, e.name);
-      std::vector<uint8_t> head;
-      if (!ReadFilePrefix(path, kFrmProbeLength, &head)) continue;
-      ByteView probe(head);
-      if (probe.has(0, 2) && probe.u8(0) == 0xFE && probe.u8(1) == 0x01) {
-        std::string name = WithoutExtension4(e.name);
-        cat.m_tables.push_back(TableEntry{static_cast<int32_t>(databaseIndex), name});
-        TreeItem tableNode = m_display.TreeInsert(DecodeFileName(name), kIconFolder, tablesNode);
-        m_display.TreeSetData(tableNode, static_cast<int64_t>(cat.m_tables.size()));
-        TreeItem keysNode = m_display.TreeInsert(kKeysLabel, kIconKeys, tableNode);
-        m_display.TreeSetData(keysNode, ITEM_KEYS);
-      } else if (probe.starts_with("TYPE=VIEW")) {
-        if (viewsNode == kNoTreeItem) {
-          viewsNode = m_display.TreeInsert(kViewsLabel, kIconViews, databaseNode);
-          m_display.TreeSetData(viewsNode, ITEM_VIEWS);
-        }
-        cat.m_viewFiles.push_back(path);
-        TreeItem viewNode =
-            m_display.TreeInsert(DecodeFileName(WithoutExtension4(e.name)), kIconFolder, viewsNode);
-        m_display.TreeSetData(viewNode, static_cast<int64_t>(cat.m_viewFiles.size()));
-      }
-    } else if (ext == "trg") {
-      if (triggersNode == kNoTreeItem) {
-        triggersNode = m_display.TreeInsert(kTriggersLabel, kIconTriggers, databaseNode);
-        m_display.TreeSetData(triggersNode, ITEM_TRIGGERS);
-      }
-      cat.m_triggers.push_back(TriggerEntry{e.name, folder});
-      TreeItem triggerNode =
-          m_display.TreeInsert(DecodeFileName(WithoutExtension4(e.name)), kIconFolder, triggersNode);
-      m_display.TreeSetData(triggerNode, static_cast<int64_t>(cat.m_triggers.size()));
-    }
-  }
-}
-
-std::string RecoverySession::TableBasePath(size_t i) const {
-  const TableEntry& t = m_catalogue.m_tables[i];
-  if (!InBounds(t.databaseIndex, m_catalogue.m_databaseFolders.size())) return std::string();
-  return JoinPath(m_catalogue.m_databaseFolders[static_cast<size_t>(t.databaseIndex)], t.name);
-}
-
-std::string RecoverySession::TableDictionaryName(size_t i) const {
-  const TableEntry& t = m_catalogue.m_tables[i];
-  if (!InBounds(t.databaseIndex, m_catalogue.m_databaseFolders.size())) return std::string();
-  const std::string& folder = m_catalogue.m_databaseFolders[static_cast<size_t>(t.databaseIndex)];
-  if (folder.find(kPathSeparator) == std::string::npos) return std::string();
-  return std::string(LastComponent(folder)) + "/" + t.name;
-}
-
 int RecoverySession::OnCatalogueItemClick(TreeItem item) {
   if (IsRunning()) {
     m_display.TreeSelect(m_lastClicked);
@@ -264,7 +207,9 @@ int RecoverySession::OnCatalogueItemClick(TreeItem item) {
   m_lastClicked = item;
   m_display.SqlSetText(std::string());
 
-  std::string label = m_display.TreeGetText(item);
+  const CatalogueNode* node = m_catalogue.Node(NodeOfItem(item));
+  std::string label = node ? node->label : std::string();
+  m_shownLabel = label;
   m_display.SetCaption(label);
   Report(kSelectionStartPrefix + label + kSelectionStartSuffix);
 
@@ -275,53 +220,51 @@ int RecoverySession::OnCatalogueItemClick(TreeItem item) {
   m_app.m_bSaveInDatabase = false;
   m_display.TreeSetBusy(true);
 
-  m_reader.CloseTableFiles();
-  m_reader.ResetPaging();
+  m_pager.Reset();
+  m_reader.Close();
+  m_damage.Clear();
+  m_damageReported = 0;
   m_display.PagingShow(true);
   m_display.EnableNext(true);
   m_display.EnablePrevious(false);
 
-  int64_t v = m_display.TreeGetData(item);
-  std::vector<COLUMNDEF>& columns = m_reader.m_definition.m_columns;
-  if (!columns.empty()) {
+  if (m_listColumns != 0) {
     m_display.ListDeleteAllRows();
-    m_display.ListDeleteColumns(columns.size());
+    m_display.ListDeleteColumns(m_listColumns);
+    m_listColumns = 0;
   }
 
   // Only a table's rows can be paged; a structure listing, a view or a
   // trigger leaves both paging buttons disabled.
   bool pageable = false;
-  if (v == ITEM_KEYS) {
-    ShowStructureListing(item);
-  } else {
-    m_reader.ClearTableLists();
-    TreeItem parent = m_display.TreeGetParent(item);
-    if (parent != kNoTreeItem) {
-      int64_t i = v > 0 ? v - 1 : v;
-      int64_t group = m_display.TreeGetData(parent);
-      if (group == ITEM_TRIGGERS) {
-        if (InBounds(i, m_catalogue.m_triggers.size())) {
-          const TriggerEntry& t = m_catalogue.m_triggers[static_cast<size_t>(i)];
-          std::string text = BuildTriggerScript(JoinPath(t.folder, t.fileName));
-          m_display.ListShow(false);
-          m_display.SqlShow(true);
-          m_display.SqlSetText(text);
-        }
-      } else if (group == ITEM_VIEWS) {
-        if (InBounds(i, m_catalogue.m_viewFiles.size())) {
-          std::string text = BuildViewScript(m_catalogue.m_viewFiles[static_cast<size_t>(i)]);
-          m_display.ListShow(false);
-          m_display.SqlShow(true);
-          m_display.SqlSetText(text);
-        }
-      } else if (InBounds(i, m_catalogue.m_tables.size())) {
-        ReadTable(static_cast<size_t>(i), label);
-        pageable = true;
+  auto showText = [this](const std::string& text) {
+    m_display.ListShow(false);
+    m_display.SqlShow(true);
+    m_display.SqlSetText(text);
+  };
+  if (node) {
+    switch (node->kind) {
+      case NodeKind::kKeys:
+        ShowStructureListing(*node);
+        break;
+      case NodeKind::kTrigger: {
+        const TriggerEntry& t = m_catalogue.m_triggers[node->entry];
+        showText(BuildTriggerScript(JoinPath(t.folder, t.fileName)));
+        break;
       }
+      case NodeKind::kView:
+        showText(BuildViewScript(m_catalogue.m_viewFiles[node->entry]));
+        break;
+      case NodeKind::kTable:
+        ReadTable(node->entry, label);
+        pageable = true;
+        break;
+      case NodeKind::kGroup:
+        break;
     }
   }
 
-  if (!pageable || m_display.ListRowCount() == 0) {
+  if (!pageable || m_pager.batch().rows.empty()) {
     m_display.EnablePrevious(false);
     m_display.EnableNext(false);
   }
@@ -333,75 +276,102 @@ int RecoverySession::OnCatalogueItemClick(TreeItem item) {
   return 1;
 }
 
-void RecoverySession::ShowStructureListing(TreeItem item) {
-  std::vector<COLUMNDEF>& columns = m_reader.m_definition.m_columns;
-  m_reader.ClearTableLists();
-  int64_t t = m_display.TreeGetData(m_display.TreeGetParent(item));
-  if (t > 0) --t;
-  if (InBounds(t, m_catalogue.m_tables.size()))
-    m_reader.ReadFrmFile(TableBasePath(static_cast<size_t>(t)) + ".frm");
+void RecoverySession::ShowStructureListing(const CatalogueNode& keys) {
+  m_reader.ReadFrmFile(m_catalogue.TableBasePath(keys.entry) + ".frm");
+  std::vector<std::vector<std::string>> rows = StructureListing(m_reader.definition(), m_app.m_collations);
+  m_reader.Close();
+  size_t count = rows.size();
 
   m_display.ListDeleteAllRows();
   for (const char* heading : kStructureHeadings) m_display.ListAddColumn(heading, kListColumnWidth);
-  for (const COLUMNDEF& c : columns) {
-    std::string key = c.primary ? "Primary Key" : c.unique ? "Unique Key" : "";
-    m_display.ListAddRow({c.name,
-                          GetSqlTypeName(c, m_reader.m_definition.m_tableCharset, m_app.m_collations),
-                          std::to_string(c.length), c.nullable ? "True" : "False", key});
-  }
-
-  // The list now shows the five structure columns; the next selection
-  // removes exactly these.
-  m_reader.ClearTableLists();
-  for (const char* heading : kStructureHeadings) {
-    COLUMNDEF c;
-    c.name = heading;
-    c.index = static_cast<uint32_t>(columns.size());
-    columns.push_back(c);
-  }
-
-  size_t rows = m_display.ListRowCount();
-  if (rows > 1) {
-    m_display.SetCaption(m_display.TreeGetText(item) + "[" + std::to_string(rows) + "]");
+  m_listColumns = std::size(kStructureHeadings);
+  m_display.ListSetRows(std::move(rows));
+  if (count > 1) {
+    m_display.SetCaption(keys.label + "[" + std::to_string(count) + "]");
   } else {
     m_display.SetCaption(std::string());
   }
 }
 
 void RecoverySession::ReadTable(size_t tableIndex, const std::string& label) {
-  std::string base = TableBasePath(tableIndex);
-  std::string dictionaryName = TableDictionaryName(tableIndex);
-  m_reader.ReadFrmFile(base + ".frm");
+  TableFiles files{m_catalogue.TableBasePath(tableIndex), m_catalogue.TableDictionaryName(tableIndex)};
+  m_reader.ReadFrmFile(files.base + ".frm");
+  m_reader.OpenRows(files, &m_system, m_externalValues, &m_damage);
+  m_pager.Start(m_reader.rows());
 
-  if (m_reader.m_definition.m_engineCode == kEngineInnoDB) ReadInnoDbRows(base, dictionaryName);
-  // MyISAM (engine code 9) rows come from the .MYI and .MYD files (MySQL on
-  // Linux writes t.MYI / t.MYD); any other engine has no rows to read.
-  if (m_reader.m_definition.m_engineCode == kEngineMyISAM) {
-    m_reader.ReadMyiFile(FindFileIgnoringCase(base + ".myi"));
-    m_reader.ReadMydRows(FindFileIgnoringCase(base + ".myd"));
-  }
-
-  ListRenderedRows(label);
-}
-
-void RecoverySession::ReadInnoDbRows(const std::string& base, const std::string& dictionaryName) {
-  // The table's own tablespace when it has one; the dictionary of ibdata1
-  // when it was loaded and knows the table, else the .frm alone describes
-  // the clustered index.
-  m_reader.OpenTableTablespace(FindFileIgnoringCase(base + ".ibd"));
-  m_reader.StartInnoDbTable(dictionaryName);
-}
-
-void RecoverySession::ListRenderedRows(const std::string& label) {
   m_display.ListDeleteAllRows();
-  for (const COLUMNDEF& c : m_reader.m_definition.m_columns) m_display.ListAddColumn(c.name, kListColumnWidth);
-  FillRecordList(m_display, m_reader, m_app.m_bSaveAsScript || m_app.m_bSaveInDatabase);
-  m_reader.m_nRowsListed += static_cast<int64_t>(m_reader.m_rows.size());
-  m_reader.m_nPageFirstRow = 0;
-  m_reader.m_nPageLastRow = m_reader.m_nRowsListed;
+  for (const COLUMNDEF& c : m_reader.definition().m_columns) m_display.ListAddColumn(c.name, kListColumnWidth);
+  m_listColumns = m_reader.definition().m_columns.size();
+  ShowBatch();
   char caption[64];
-  std::snprintf(caption, sizeof caption, "[%lld]", static_cast<long long>(m_reader.m_nPageLastRow));
+  std::snprintf(caption, sizeof caption, "[%lld]", static_cast<long long>(m_pager.lastRow()));
   m_display.SetCaption(label + caption);
+  ReportDamage(label);
+}
+
+void RecoverySession::ShowBatch() {
+  if (!m_display.ShowsRecords()) return;
+  const bool saveMode = m_app.m_bSaveAsScript || m_app.m_bSaveInDatabase;
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(m_pager.batch().rows.size());
+  for (const ValueRow& row : m_pager.batch().rows) {
+    if (row.empty()) continue;
+    std::vector<std::string> cells;
+    cells.reserve(row.size());
+    for (const Value& v : row) cells.push_back(PreviewText(v, saveMode));
+    rows.push_back(std::move(cells));
+  }
+  m_display.ListSetRows(std::move(rows));
+}
+
+void RecoverySession::ReportDamage(const std::string& label) {
+  const std::vector<DamageEvent>& events = m_damage.events();
+  if (events.size() == m_damageReported) return;
+  Report(label + ": " + m_damage.Summary() + ", see log");
+  std::vector<std::string> details = m_damage.Details();
+  for (size_t i = m_damageReported; i < details.size(); ++i) m_log.Append("  " + details[i] + "\r\n");
+  m_damageReported = events.size();
+}
+
+bool RecoverySession::BeginPaging() {
+  if (IsRunning()) {
+    m_display.ShowMessage(kWaitForRunning);
+    return false;
+  }
+  m_nRunning = 1;
+  m_display.ShowBusy(true);
+  return true;
+}
+
+void RecoverySession::EndPaging() {
+  m_nRunning = 0;
+  m_display.ShowBusy(false);
+}
+
+void RecoverySession::ApplyPageMove(const PageMove& move) {
+  if (move.previous != PageMove::Button::kKeep) m_display.EnablePrevious(move.previous == PageMove::Button::kEnable);
+  if (move.batchRead) ShowBatch();
+  if (move.noMoreRecords) m_display.ShowMessage(kNoMoreRecords);
+  if (move.next != PageMove::Button::kKeep) m_display.EnableNext(move.next == PageMove::Button::kEnable);
+  if (move.batchRead) m_display.SetCaption(move.caption);
+}
+
+int RecoverySession::OnNextRecords() {
+  if (!BeginPaging()) return 0;
+  PageMove move = m_pager.Next();
+  ApplyPageMove(move);
+  ReportDamage(m_shownLabel);
+  EndPaging();
+  return move.result;
+}
+
+int RecoverySession::OnPreviousRecords() {
+  if (!BeginPaging()) return 0;
+  PageMove move = m_pager.Previous();
+  ApplyPageMove(move);
+  ReportDamage(m_shownLabel);
+  EndPaging();
+  return move.result;
 }
 
 void RecoverySession::OnStop() {
@@ -416,7 +386,9 @@ bool RecoverySession::OnCloseRequest() {
   }
   if (!m_display.AskYesNo(kAskClose)) return false;
   WaitForScan();
-  m_reader.CloseAllFiles();
+  m_pager.Reset();
+  m_reader.Close();
+  m_system.Close();
   std::string name = m_log.FileName();
   if (!name.empty() && PathExists(name)) m_display.ShowMessage(kLogPathPrefix + name);
   m_log.Close();

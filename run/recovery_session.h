@@ -1,8 +1,8 @@
 // RecoverySession: what one window of the program holds and does, without
-// the window: the run settings, the log, the running flag, the catalogue and
-// the engine object; the Open command, the scan on its worker thread, the
-// selection driver, Stop and the close request. The desktop program and the
-// command-line tool both drive it through an IDisplay.
+// the window: the run settings, the log, the running flag, the catalogue,
+// the system tablespace of the run and the table on show; the Open command,
+// the scan on its worker thread, the selection driver, paging, Stop and the
+// close request. The desktop program drives it through an IDisplay.
 #ifndef QUARRIMEND_RUN_RECOVERY_SESSION_H_
 #define QUARRIMEND_RUN_RECOVERY_SESSION_H_
 
@@ -10,17 +10,27 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/app_values.h"
-#include "engine/table_reader.h"
+#include "engine/damage.h"
 #include "engine/text.h"
+#include "innodb/system_tablespace.h"
 #include "preview/record_paging.h"
+#include "preview/table_reader.h"
 #include "run/catalogue.h"
 #include "run/display.h"
 #include "run/run_log.h"
 #include "run/run_settings.h"
 
 namespace qm {
+
+// The rows of the structure listing of a table ("Keys"): per column its
+// name, SQL type text, size, "True"/"False" for nulls allowed, and key name.
+std::vector<std::vector<std::string>> StructureListing(const TableDefinition& def,
+                                                       const CollationTable& collations);
+extern const char* const kStructureHeadings[5];
 
 class RecoverySession {
  public:
@@ -39,10 +49,6 @@ class RecoverySession {
 
   // The worker's procedure; returns 1.
   int ScanThreadProc();
-  void FindDatabaseFolders(const std::string& pattern);
-  void ScanDatabaseFolder(const std::string& folder, TreeItem tablesNode, TreeItem databaseNode,
-                          size_t databaseIndex);
-  void ResetCatalogue();
 
   // The selection driver: a click on a node's label. Returns 1 when handled,
   // 0 when refused because a process runs.
@@ -50,8 +56,8 @@ class RecoverySession {
 
   // "Next Records" and "Previous Records": 1 when the move ran to its end, 0
   // when it stopped at a message.
-  int OnNextRecords() { return m_pager.OnNextRecords(); }
-  int OnPreviousRecords() { return m_pager.OnPreviousRecords(); }
+  int OnNextRecords();
+  int OnPreviousRecords();
 
   // The Stop command: while a run is in progress, asks for confirmation and
   // then asks the worker to stop. The running state ends when the worker has
@@ -66,10 +72,20 @@ class RecoverySession {
   // Adds a line to the output pane and appends it plus CR LF to the log.
   void Report(const std::string& text);
 
+  // How values kept on BLOB pages are read by the next selections.
+  void SetExternalValues(ExternalValues externals) { m_externalValues = externals; }
+
   bool IsRunning() const { return m_nRunning.load() != 0; }
-  // The table-file base path (no extension) and dictionary name of table entry i.
-  std::string TableBasePath(size_t i) const;
-  std::string TableDictionaryName(size_t i) const;
+  // The catalogue node a tree item shows; kNoNode for an item of no scan.
+  NodeId NodeOfItem(TreeItem item) const;
+  // The tree item that shows a catalogue node; kNoTreeItem when none does.
+  TreeItem ItemOfNode(NodeId node) const;
+
+  const RecordPager& pager() const { return m_pager; }
+  const CTableReader& table() const { return m_reader; }
+  const SystemTablespace& systemTablespace() const { return m_system; }
+  // What the readers passed over in the table on show.
+  const DamageReport& damage() const { return m_damage; }
 
   IDisplay& m_display;
   AppValues m_app;
@@ -81,17 +97,35 @@ class RecoverySession {
   std::atomic<bool> m_bStopRequested{false};
   int m_nOutputLine = 0;
   Catalogue m_catalogue;
-  CTableReader m_reader;
-  RecordPager m_pager;
-  TreeItem m_lastClicked = kNoTreeItem;
 
  private:
-  void ShowStructureListing(TreeItem item);
+  void ResetCatalogue();
+  // Shows the catalogue nodes from first (a node id) to the last one.
+  void ShowNodes(NodeId first);
+  void ShowStructureListing(const CatalogueNode& keys);
   void ReadTable(size_t tableIndex, const std::string& label);
-  void ReadInnoDbRows(const std::string& base, const std::string& dictionaryName);
-  void ListRenderedRows(const std::string& label);
+  void ShowBatch();
+  // Reports the damage met since the last report: a line in the output
+  // pane and the log, and the details in the log.
+  void ReportDamage(const std::string& label);
+  bool BeginPaging();
+  void EndPaging();
+  void ApplyPageMove(const PageMove& move);
   bool StopRequested() const { return m_bStopRequested.load(); }
 
+  SystemTablespace m_system;
+  CTableReader m_reader;
+  RecordPager m_pager;
+  DamageReport m_damage;
+  size_t m_damageReported = 0;
+  std::string m_shownLabel;
+  ExternalValues m_externalValues = ExternalValues::kPlaceholder;
+  // The tree items of the catalogue's nodes, both ways.
+  std::unordered_map<TreeItem, NodeId> m_itemNodes;
+  std::vector<TreeItem> m_nodeItems;
+  // Columns the record list shows (removed by the next selection).
+  size_t m_listColumns = 0;
+  TreeItem m_lastClicked = kNoTreeItem;
   std::thread m_worker;
 };
 

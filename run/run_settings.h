@@ -11,6 +11,9 @@ struct RunSettings {
   std::string m_strDatabasePath;  // data folder to scan, with a trailing separator
   std::string m_strTempPath;      // temporary folder, with a trailing separator
   std::string m_strLogFolder;     // folder of the log file, with a trailing separator
+  // False: the run writes no log file (the command-line tool without
+  // --log-dir).
+  bool m_bWriteLog = true;
 };
 
 extern const char kInvalidDatabasePath[];

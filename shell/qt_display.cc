@@ -29,18 +29,6 @@ void QtDisplay::TreeSetData(TreeItem item, int64_t data) {
   OnGui([&] { m_w.tree->SetItemData(item, data); });
 }
 
-int64_t QtDisplay::TreeGetData(TreeItem item) {
-  return OnGui([&] { return m_w.tree->GetItemData(item); });
-}
-
-std::string QtDisplay::TreeGetText(TreeItem item) {
-  return OnGui([&] { return m_w.tree->GetItemText(item).toStdString(); });
-}
-
-TreeItem QtDisplay::TreeGetParent(TreeItem item) {
-  return OnGui([&] { return m_w.tree->GetParentItem(item); });
-}
-
 void QtDisplay::TreeSelect(TreeItem item) {
   OnGui([&] { m_w.tree->SelectItem(item); });
 }
@@ -89,12 +77,15 @@ void QtDisplay::ListAddColumn(const std::string& heading, int width) {
   OnGui([&] { m_w.panel->RecordList()->AddColumn(Q(heading), width); });
 }
 
-void QtDisplay::ListAddRow(const std::vector<std::string>& cells) {
-  OnGui([&] { m_w.panel->RecordList()->AddRow(cells); });
-}
-
-size_t QtDisplay::ListRowCount() {
-  return OnGui([this] { return static_cast<size_t>(m_w.panel->RecordList()->rowCount()); });
+void QtDisplay::ListSetRows(std::vector<std::vector<std::string>> rows) {
+  // The whole page crosses to the window's thread in one call.
+  OnGui([&] {
+    CKorvaneListCtrl* list = m_w.panel->RecordList();
+    list->setUpdatesEnabled(false);
+    list->DeleteAllItems();
+    for (const std::vector<std::string>& cells : rows) list->AddRow(cells);
+    list->setUpdatesEnabled(true);
+  });
 }
 
 void QtDisplay::ListShow(bool visible) {

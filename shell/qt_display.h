@@ -54,9 +54,6 @@ class QtDisplay : public IDisplay {
   void TreeDeleteAll() override;
   TreeItem TreeInsert(const std::string& label, int icon, TreeItem parent) override;
   void TreeSetData(TreeItem item, int64_t data) override;
-  int64_t TreeGetData(TreeItem item) override;
-  std::string TreeGetText(TreeItem item) override;
-  TreeItem TreeGetParent(TreeItem item) override;
   void TreeSelect(TreeItem item) override;
   void TreeExpand(TreeItem item) override;
   void TreeSetBusy(bool busy) override;
@@ -69,8 +66,7 @@ class QtDisplay : public IDisplay {
   void ListDeleteColumns(size_t count) override;
   void ListDeleteAllColumns() override;
   void ListAddColumn(const std::string& heading, int width) override;
-  void ListAddRow(const std::vector<std::string>& cells) override;
-  size_t ListRowCount() override;
+  void ListSetRows(std::vector<std::vector<std::string>> rows) override;
   void ListShow(bool visible) override;
   void ListRepaint() override;
   void SqlSetText(const std::string& text) override;

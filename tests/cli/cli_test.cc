@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -99,9 +100,11 @@ TEST_F(CliTest, KeysAndRowsPrintTabSeparatedHeadings) {
   Result keys = RunWithLog({"keys", data, "shop", "t1"});
   EXPECT_EQ(keys.status, kExitOk) << keys.err;
   EXPECT_EQ(keys.out, "Column Name\tData Type\tsize\tAllow Nulls\tKey Name\n");
+  // The definition cannot be read: no columns, and the tool says so.
   Result rows = RunWithLog({"rows", data, "shop", "t1"});
-  EXPECT_EQ(rows.status, kExitOk) << rows.err;
-  EXPECT_EQ(rows.out, "\n");  // the definition cannot be read: no columns
+  EXPECT_EQ(rows.status, kExitDamaged) << rows.err;
+  EXPECT_EQ(rows.out, "\n");
+  EXPECT_NE(rows.err.find("t1: not read: the definition cannot be read"), std::string::npos) << rows.err;
 }
 
 // The log of a run that lists a structure, back to UTF-8 (ASCII content).
@@ -124,7 +127,7 @@ TEST_F(CliTest, LogHoldsTheRunAndTheSelection) {
                       "Scanning process completed.\r\n");
 }
 
-TEST_F(CliTest, LogGoesToTheGivenFolderOrATemporaryOne) {
+TEST_F(CliTest, LogGoesToTheGivenFolderOnly) {
   ASSERT_EQ(RunWithLog({"catalogue", data}).status, kExitOk);
   int logsWritten = 0;
   for (const auto& e : std::filesystem::directory_iterator(logs))
@@ -133,6 +136,21 @@ TEST_F(CliTest, LogGoesToTheGivenFolderOrATemporaryOne) {
   Result verbose = RunTool({"--verbose", "catalogue", data});
   EXPECT_EQ(verbose.status, kExitOk);
   EXPECT_NE(verbose.err.find("log: "), std::string::npos);
+}
+
+// Without --log-dir nothing is written anywhere: no log, no folder.
+TEST_F(CliTest, WithoutLogDirNothingIsLeftBehind) {
+  testing_util::TempDir tmp;
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"catalogue", data}, {"keys", data, "shop", "t1"}, {"rows", data, "shop", "t1"}}) {
+    RunTool(args);
+  }
+  if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(logs));
 }
 
 }  // namespace

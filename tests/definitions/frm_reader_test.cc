@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/app_values.h"
-#include "engine/table_reader.h"
+#include "engine/collations.h"
+#include "engine/table_definition.h"
+#include "preview/table_reader.h"
 #include "tests/definitions/frm_image.h"
 #include "tests/test_util.h"
 
@@ -532,39 +533,73 @@ TEST(FrmReader, EveryTruncationIsBounded) {
 class ReadFrmFileTest : public ::testing::Test {
  protected:
   testing_util::TempDir dir_;
-  AppValues app_;
-  CTableReader reader_{app_};
+  CollationTable collations_;
 };
 
 TEST_F(ReadFrmFileTest, ReadsAReadOnlyFile) {
   std::string path = dir_.WriteFile("db/t.frm", TwoColumnTable().Build());
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  EXPECT_TRUE(reader_.ReadFrmFile(path)) << reader_.m_lastFrmError;
-  EXPECT_EQ(reader_.m_definition.m_columns.size(), 2u);
-  EXPECT_TRUE(app_.m_bNewTemporalFormat);
+  CTableReader reader(collations_);
+  EXPECT_TRUE(reader.ReadFrmFile(path)) << reader.frmError();
+  EXPECT_TRUE(reader.frmError().empty());
+  EXPECT_EQ(reader.definition().m_columns.size(), 2u);
 }
 
-TEST_F(ReadFrmFileTest, TemporalFormatFollowsTheServerVersion) {
-  FrmImage old_server = TwoColumnTable();
-  old_server.serverVersion = 50546;
-  app_.m_bNewTemporalFormat = true;
-  EXPECT_TRUE(reader_.ReadFrmFile(dir_.WriteFile("old.frm", old_server.Build())));
-  EXPECT_FALSE(app_.m_bNewTemporalFormat);
-
-  // A rejected file leaves the flag alone.
-  std::string bad = TwoColumnTable().Build();
-  bad[2] = 8;
-  app_.m_bNewTemporalFormat = true;
-  EXPECT_FALSE(reader_.ReadFrmFile(dir_.WriteFile("bad.frm", bad)));
-  EXPECT_TRUE(app_.m_bNewTemporalFormat);
-  EXPECT_NE(reader_.m_lastFrmError.find("version 8"), std::string::npos);
+// The file reader: what it says on failure, and what it leaves in the
+// definition it was given.
+TEST_F(ReadFrmFileTest, FilesReadAndRefused) {
+  FrmImage oldServer = TwoColumnTable();
+  oldServer.engine = kEngineInnoDB;
+  oldServer.serverVersion = 50546;
+  std::string version8 = TwoColumnTable().Build();
+  version8[2] = 8;
+  struct Case {
+    const char* what;
+    std::string path;
+    bool ok;
+    std::string error;  // a part of the message; empty: none
+    uint8_t engineCode;  // after the read (7 before)
+    size_t columns;
+  } cases[] = {
+      {"written by 5.5", dir_.WriteFile("old.frm", oldServer.Build()), true, "", kEngineInnoDB, 2},
+      {"format version 8", dir_.WriteFile("bad.frm", version8), false, "version 8", 7, 0},
+      {"missing", dir_.Path("none.frm"), false, "cannot open", 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableDefinition def;
+    def.m_engineCode = 7;  // a value left by an earlier table
+    std::string error = "left from before";
+    EXPECT_EQ(ReadFrmFile(c.path, collations_, &def, &error), c.ok);
+    if (c.error.empty()) {
+      EXPECT_TRUE(error.empty()) << error;
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_EQ(int{def.m_engineCode}, int{c.engineCode});
+    EXPECT_EQ(def.m_columns.size(), c.columns);
+    if (c.ok) {
+      EXPECT_EQ(def.m_serverVersion, 50546u);
+    }
+  }
 }
 
-TEST_F(ReadFrmFileTest, MissingFile) {
-  reader_.m_definition.m_engineCode = 12;
-  EXPECT_FALSE(reader_.ReadFrmFile(dir_.Path("none.frm")));
-  EXPECT_EQ(reader_.m_definition.m_engineCode, 12);
-  EXPECT_NE(reader_.m_lastFrmError.find("cannot open"), std::string::npos);
+// The table reader holds the definition of the last file read: a refused
+// file leaves none (and says why), a good one after it clears the reason.
+TEST_F(ReadFrmFileTest, TableReaderKeepsTheLastFile) {
+  const std::string good = dir_.WriteFile("t.frm", TwoColumnTable().Build());
+  CTableReader reader(collations_);
+  ASSERT_TRUE(reader.ReadFrmFile(good));
+  ASSERT_EQ(reader.definition().m_columns.size(), 2u);
+  EXPECT_FALSE(reader.ReadFrmFile(dir_.Path("none.frm")));
+  EXPECT_TRUE(reader.definition().m_columns.empty());
+  EXPECT_NE(reader.frmError().find("cannot open"), std::string::npos);
+  EXPECT_EQ(reader.rows(), nullptr);
+  EXPECT_TRUE(reader.ReadFrmFile(good));
+  EXPECT_TRUE(reader.frmError().empty());
+  EXPECT_EQ(reader.definition().m_columns.size(), 2u);
+  reader.Close();
+  EXPECT_TRUE(reader.definition().m_columns.empty());
 }
 
 }  // namespace

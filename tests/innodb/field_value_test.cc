@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/value_text.h"
+#include "values/value_text.h"
 #include "innodb/blob_export.h"
 #include "innodb/column_desc.h"
 #include "innodb/field_value.h"
@@ -103,6 +103,13 @@ TEST(InnoFieldValue, EveryTypeFromItsStoredForm) {
       {"DECIMAL(10,2) -1.05", Decimal(10, 2), "7FFFFFFEFA", ValueKind::kDecimal, "-1.05"},
       {"DATE 2021-03-04", Column(kTypeNewDate, 10), "8FCA64", ValueKind::kDate, "2021-03-04"},
       {"DATE zero", Column(kTypeNewDate, 10), "800000", ValueKind::kDate, "0000-00-00"},
+      // The old integer forms: big-endian, signed ones with the sign bit inverted.
+      {"old DATE 20210304", Column(kTypeDate, 10), "81346280", ValueKind::kDate, "2021-03-04"},
+      {"old TIME -100503", Column(kTypeTime, 10), "7E7769", ValueKind::kTime, "-10:05:03"},
+      {"old DATETIME 20210304050607", Column(kTypeDatetime, 19), "8000126193FE65AF", ValueKind::kDateTime,
+       "2021-03-04 05:06:07"},
+      {"old TIMESTAMP 1", Column(kTypeTimestamp, 19), "00000001", ValueKind::kTimestamp,
+       "1970-01-01 00:00:01"},
       {"TIME2 10:05:03", Column(kTypeTime2, 10), "80A143", ValueKind::kTime, "10:05:03"},
       {"DATETIME2 2021-03-04 05:06:07", Column(kTypeDatetime2, 19), "99A9085187", ValueKind::kDateTime,
        "2021-03-04 05:06:07"},

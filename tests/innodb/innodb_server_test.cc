@@ -13,14 +13,20 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/damage.h"
 #include "engine/file.h"
 #include "engine/folder.h"
-#include "engine/table_reader.h"
 #include "engine/text.h"
-#include "engine/value_text.h"
+#include "innodb/innodb_rows.h"
+#include "innodb/page.h"
+#include "innodb/system_tablespace.h"
+#include "preview/table_reader.h"
 #include "tests/test_util.h"
+#include "values/row_source.h"
+#include "values/value_text.h"
 
 namespace qm {
 namespace {
@@ -77,27 +83,47 @@ void ExpectSameLines(const std::vector<std::string>& actual, const std::vector<s
 }
 
 struct TableRead {
+  std::vector<COLUMNDEF> definition;  // the columns of the .frm
   std::vector<ValueRow> rows;
   size_t batches = 0;
   bool started = false;
+  // What the row source chose: the table's own .ibd or ibdata1, and the
+  // fields of the clustered index in record order.
+  bool inTableFile = false;
+  std::vector<InnoColumnDesc> columns;
 };
 
-// Reads the whole table batch by batch through the bookmarks.
-TableRead ReadAll(CTableReader& reader, const std::string& dictionaryName) {
+// Reads the .frm of db.table in the data folder of root, opens its rows and
+// reads them all, batch by batch through the bookmarks. The fixtures' tables
+// are whole: nothing may be reported as damaged.
+TableRead ReadAll(const CollationTable& collations, const std::string& root, const std::string& db,
+                  const std::string& table, const SystemTablespace* system, ExternalValues externals) {
   TableRead out;
-  reader.m_rows.clear();
-  out.started = reader.StartInnoDbTable(dictionaryName);
-  // Each batch moves the bookmark forward; 1000 batches is far more than any fixture table.
-  for (out.batches = 1; out.started; ++out.batches) {
-    out.rows.insert(out.rows.end(), reader.m_rows.begin(), reader.m_rows.end());
-    if (!reader.m_moreRows || out.batches > 1000) break;
-    RowBookmark next = reader.m_bookmarks.back();
-    reader.m_rows.clear();
-    if (reader.m_innoRowsInTableFile)
-      reader.ReadRowsFromTableFile(next.page, next.offset);
-    else
-      reader.ReadRowsFromSystemFile(next.page, next.offset);
+  const std::string base = root + "/data/" + db + "/" + table;
+  DamageReport damage;  // outlives the row source that reports to it
+  CTableReader reader(collations);
+  EXPECT_TRUE(reader.ReadFrmFile(base + ".frm")) << reader.frmError();
+  out.definition = reader.definition().m_columns;
+  out.started = reader.OpenRows(TableFiles{base, db + "/" + table}, system, externals, &damage);
+  EXPECT_TRUE(damage.empty()) << (damage.empty() ? "" : damage.Details().front());
+  if (!out.started) return out;
+  const auto* source = dynamic_cast<const InnoDbRowSource*>(reader.rows());
+  EXPECT_NE(source, nullptr) << "not an InnoDB row source";
+  if (source) {
+    out.inTableFile = source->InTableFile();
+    out.columns = source->columns();
   }
+  RowBatch batch;
+  RowBookmark from = reader.rows()->First();
+  // Each batch moves the bookmark forward; 1000 batches is far more than any fixture table.
+  for (out.batches = 1;; ++out.batches) {
+    reader.rows()->ReadBatch(from, &batch);
+    for (ValueRow& row : batch.rows) out.rows.push_back(std::move(row));
+    if (!batch.more || out.batches > 1000) break;
+    EXPECT_NE(batch.next, from);
+    from = batch.next;
+  }
+  EXPECT_TRUE(damage.empty()) << (damage.empty() ? "" : damage.Details().front());
   return out;
 }
 
@@ -113,23 +139,23 @@ std::vector<Fixture> Fixtures() {
   return out;
 }
 
-void LoadCollations(AppValues* app) {
-  app->m_collations.LoadFile(testing_util::SourceDir() + "/engine/collation (2)");
+CollationTable LoadCollations() {
+  CollationTable collations;
+  EXPECT_TRUE(collations.LoadFile(testing_util::SourceDir() + "/engine/" + kCollationFileName));
+  return collations;
 }
 
 // Every InnoDB table of a fixture: (database, table).
-std::vector<std::pair<std::string, std::string>> InnoTables(const Fixture& f, const AppValues& app) {
+std::vector<std::pair<std::string, std::string>> InnoTables(const Fixture& f, const CollationTable& collations) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const FolderEntry& entry : ListFolder(f.root + "/expected", "*.tsv")) {
     const std::string& name = entry.name;
     size_t dot = name.find('.');
     if (dot == std::string::npos || name.size() < 4 || name.substr(name.size() - 4) != ".tsv") continue;
     std::string db = name.substr(0, dot), table = name.substr(dot + 1, name.size() - dot - 5);
-    AppValues copy;
-    copy.m_collations = app.m_collations;
-    CTableReader reader(copy);
+    CTableReader reader(collations);
     if (reader.ReadFrmFile(f.root + "/data/" + db + "/" + table + ".frm") &&
-        reader.m_definition.m_engineCode == kEngineInnoDB)
+        reader.definition().m_engineCode == kEngineInnoDB)
       out.push_back({db, table});
   }
   return out;
@@ -138,23 +164,24 @@ std::vector<std::pair<std::string, std::string>> InnoTables(const Fixture& f, co
 TEST(InnoServer, EveryTableMatchesTheServer) {
   std::vector<Fixture> fixtures = Fixtures();
   if (fixtures.empty()) GTEST_SKIP() << "no server fixture";
-  AppValues app;
-  LoadCollations(&app);
+  const CollationTable collations = LoadCollations();
+  // The system tablespace of each fixture, loaded once as a run does.
+  std::vector<SystemTablespace> systems(fixtures.size());
+  for (size_t i = 0; i < fixtures.size(); ++i)
+    ASSERT_TRUE(systems[i].Load(fixtures[i].root + "/data/ibdata1", collations)) << fixtures[i].root;
   size_t compared_tables = 0, compared_rows = 0;
-  for (const Fixture& f : fixtures) {
-    std::vector<std::pair<std::string, std::string>> tables = InnoTables(f, app);
+  for (size_t fi = 0; fi < fixtures.size(); ++fi) {
+    const Fixture& f = fixtures[fi];
+    const SystemTablespace& system = systems[fi];
+    std::vector<std::pair<std::string, std::string>> tables = InnoTables(f, collations);
     EXPECT_GT(tables.size(), 20u) << f.root;
     for (const auto& [db, table] : tables) {
       SCOPED_TRACE(f.root + " " + db + "." + table);
-      CTableReader reader(app);
-      ASSERT_TRUE(reader.ReadFrmFile(f.root + "/data/" + db + "/" + table + ".frm"));
-      ASSERT_TRUE(reader.LoadSystemDictionary(f.root + "/data/ibdata1"));
-      std::string ibd = f.root + "/data/" + db + "/" + table + ".ibd";
-      EXPECT_EQ(reader.OpenTableTablespace(ibd), !f.shared);
-      ASSERT_NE(reader.FindTableId(db + "\\" + table), 0u);
-      reader.m_loadExternalValues = true;
-      TableRead read = ReadAll(reader, db + "\\" + table);
-      const std::vector<COLUMNDEF>& columns = reader.m_definition.m_columns;
+      ASSERT_NE(system.FindTableId(db + "/" + table), 0u);
+      TableRead read = ReadAll(collations, f.root, db, table, &system, ExternalValues::kReadInFull);
+      ASSERT_TRUE(read.started);
+      EXPECT_EQ(read.inTableFile, !f.shared);
+      const std::vector<COLUMNDEF>& columns = read.definition;
       std::vector<std::string> actual = ActualLines(read.rows, columns);
       ExpectSameLines(actual, ExpectedLines(f.root, db + "." + table, columns));
       ++compared_tables;
@@ -162,16 +189,14 @@ TEST(InnoServer, EveryTableMatchesTheServer) {
 
       if (f.shared) continue;
       // The same files without ibdata1.
-      CTableReader frm_only(app);
-      ASSERT_TRUE(frm_only.ReadFrmFile(f.root + "/data/" + db + "/" + table + ".frm"));
-      ASSERT_TRUE(frm_only.OpenTableTablespace(ibd));
-      frm_only.m_loadExternalValues = true;
-      TableRead alone = ReadAll(frm_only, db + "\\" + table);
+      TableRead alone = ReadAll(collations, f.root, db, table, nullptr, ExternalValues::kReadInFull);
+      ASSERT_TRUE(alone.started);
+      ASSERT_TRUE(alone.inTableFile);
       ASSERT_EQ(alone.rows.size(), read.rows.size());
-      ASSERT_EQ(frm_only.m_innoColumns.size(), reader.m_innoColumns.size());
-      for (size_t i = 0; i < reader.m_innoColumns.size(); ++i) {
-        const InnoColumnDesc& a = frm_only.m_innoColumns[i];
-        const InnoColumnDesc& b = reader.m_innoColumns[i];
+      ASSERT_EQ(alone.columns.size(), read.columns.size());
+      for (size_t i = 0; i < read.columns.size(); ++i) {
+        const InnoColumnDesc& a = alone.columns[i];
+        const InnoColumnDesc& b = read.columns[i];
         EXPECT_EQ(a.name, b.name) << i;
         EXPECT_EQ(a.fixedLength, b.fixedLength) << a.name;
         EXPECT_EQ(a.IsNullable(), b.IsNullable()) << a.name;
@@ -187,35 +212,31 @@ TEST(InnoServer, EveryTableMatchesTheServer) {
 
       // A dictionary that places the table in another tablespace (files
       // copied in from elsewhere): the .ibd is read through the .frm.
-      for (const Fixture& other : fixtures) {
-        if (!other.shared) continue;
-        CTableReader foreign(app);
-        ASSERT_TRUE(foreign.ReadFrmFile(f.root + "/data/" + db + "/" + table + ".frm"));
-        ASSERT_TRUE(foreign.LoadSystemDictionary(other.root + "/data/ibdata1"));
-        ASSERT_TRUE(foreign.OpenTableTablespace(ibd));
-        EXPECT_EQ(ReadAll(foreign, db + "\\" + table).rows.size(), read.rows.size());
+      for (size_t oi = 0; oi < fixtures.size(); ++oi) {
+        if (!fixtures[oi].shared) continue;
+        TableRead other = ReadAll(collations, f.root, db, table, &systems[oi], ExternalValues::kReadInFull);
+        ASSERT_TRUE(other.started);
+        EXPECT_TRUE(other.inTableFile);
+        EXPECT_EQ(other.rows.size(), read.rows.size());
       }
     }
   }
   std::printf("%zu InnoDB tables, %zu rows compared\n", compared_tables, compared_rows);
 }
 
-// Without the switch, values on external pages stay placeholders (the record
-// list does not read BLOB pages); with it they are read in full.
+// As placeholders, values on external pages stay kExternal (the record list
+// does not read BLOB pages); read in full, they are whole.
 TEST(InnoServer, ExternalValuesAreReadOnlyWhenAsked) {
   std::vector<Fixture> fixtures = Fixtures();
   if (fixtures.empty()) GTEST_SKIP() << "no server fixture";
-  AppValues app;
-  LoadCollations(&app);
+  const CollationTable collations = LoadCollations();
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.root);
-    for (bool load : {false, true}) {
-      CTableReader reader(app);
-      ASSERT_TRUE(reader.ReadFrmFile(f.root + "/data/innodb_rows/long_dynamic.frm"));
-      ASSERT_TRUE(reader.LoadSystemDictionary(f.root + "/data/ibdata1"));
-      reader.OpenTableTablespace(f.root + "/data/innodb_rows/long_dynamic.ibd");
-      reader.m_loadExternalValues = load;
-      TableRead read = ReadAll(reader, "innodb_rows\\long_dynamic");
+    SystemTablespace system;
+    ASSERT_TRUE(system.Load(f.root + "/data/ibdata1", collations));
+    for (ExternalValues externals : {ExternalValues::kPlaceholder, ExternalValues::kReadInFull}) {
+      const bool load = externals == ExternalValues::kReadInFull;
+      TableRead read = ReadAll(collations, f.root, "innodb_rows", "long_dynamic", &system, externals);
       ASSERT_EQ(read.rows.size(), 4u);
       // Row 2: t is REPEAT('ü', 20000), 40000 bytes on BLOB pages.
       const Value& t = read.rows[1][1];
@@ -237,36 +258,46 @@ TEST(InnoServer, ExternalValuesAreReadOnlyWhenAsked) {
 TEST(InnoServer, DictionaryListsEveryTable) {
   std::vector<Fixture> fixtures = Fixtures();
   if (fixtures.empty()) GTEST_SKIP() << "no server fixture";
-  AppValues app;
-  LoadCollations(&app);
+  const CollationTable collations = LoadCollations();
   for (const Fixture& f : fixtures) {
-    CTableReader reader(app);
-    ASSERT_TRUE(reader.LoadSystemDictionary(f.root + "/data/ibdata1"));
-    for (const auto& [db, table] : InnoTables(f, app)) {
+    SystemTablespace system;
+    ASSERT_TRUE(system.Load(f.root + "/data/ibdata1", collations));
+    EXPECT_TRUE(system.IsOpen());
+    EXPECT_EQ(system.path(), f.root + "/data/ibdata1");
+    for (const auto& [db, table] : InnoTables(f, collations)) {
       SCOPED_TRACE(f.root + " " + db + "." + table);
+      CTableReader reader(collations);
       ASSERT_TRUE(reader.ReadFrmFile(f.root + "/data/" + db + "/" + table + ".frm"));
-      uint64_t id = reader.FindTableId(db + "\\" + table);
+      uint64_t id = system.FindTableId(db + "/" + table);
       ASSERT_NE(id, 0u);
-      const SysTableEntry* entry = reader.FindSysTable(id);
+      // Either separator names the table.
+      EXPECT_EQ(system.FindTableId(db + "\\" + table), id);
+      const SysTableEntry* entry = system.FindSysTable(id);
       ASSERT_NE(entry, nullptr);
       size_t stored = 0, listed = 0;
-      for (const COLUMNDEF& c : reader.m_definition.m_columns) stored += c.isVirtual ? 0 : 1;
-      for (const SysColumnEntry& c : reader.m_dictionary.columns)
+      for (const COLUMNDEF& c : reader.definition().m_columns) stored += c.isVirtual ? 0 : 1;
+      for (const SysColumnEntry& c : system.dictionary().columns)
         if (c.tableId == id && c.position < 0x10000) ++listed;  // virtual columns have positions above
       EXPECT_EQ(listed, stored);
       EXPECT_EQ(entry->columnCount & 0xFFFF, stored);
-      uint32_t root = reader.FindClusteredIndexRoot(id);
+      uint32_t root = system.FindClusteredIndexRoot(id);
       if (f.shared) {
         EXPECT_EQ(entry->spaceId, 0u);
         EXPECT_GT(root, 12u);
-        EXPECT_LT(root, reader.m_systemPageCount);
+        EXPECT_LT(root, system.pageCount());
       } else {
         EXPECT_EQ(root, 3u);
-        ASSERT_TRUE(reader.OpenTableTablespace(f.root + "/data/" + db + "/" + table + ".ibd"));
-        EXPECT_EQ(entry->spaceId, reader.TableFileSpaceId());
+        // The space id in the FIL header of the .ibd's first page.
+        File ibd;
+        ASSERT_TRUE(ibd.Open(f.root + "/data/" + db + "/" + table + ".ibd"));
+        std::vector<uint8_t> page;
+        ASSERT_TRUE(Tablespace(&ibd, PageCountOf(ibd)).ReadPage(0, &page));
+        EXPECT_EQ(entry->spaceId, ReadFilHeader(ByteView(page)).spaceId);
       }
-      reader.ClearTableLists();
     }
+    system.Close();
+    EXPECT_FALSE(system.IsOpen());
+    EXPECT_EQ(system.FindTableId("innodb_rows/long_dynamic"), 0u);
   }
 }
 

@@ -41,6 +41,7 @@ PageImage::PageImage(uint32_t number, bool compact, uint16_t level, uint16_t typ
 
 void PageImage::SetNext(uint32_t next) { PutBe(&page_, 12, next, 4); }
 void PageImage::SetPrevious(uint32_t previous) { PutBe(&page_, 8, previous, 4); }
+void PageImage::SetIndexId(uint64_t id) { PutBe(&page_, 66, id, 8); }
 
 void PageImage::Link(uint16_t origin, uint16_t target) {
   if (compact_)

@@ -19,6 +19,8 @@ class PageImage {
 
   void SetNext(uint32_t next);
   void SetPrevious(uint32_t previous);
+  // The index id of the INDEX header (0 unless set).
+  void SetIndexId(uint64_t id);
   // Appends a compact record: extra bytes (below the header, given from the
   // header downwards: NULL bitmap first, then the lengths), the header's
   // info bits and status, and the data. Returns its origin.

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/damage.h"
 #include "engine/file.h"
 #include "innodb/btree.h"
 #include "innodb/external_value.h"
@@ -219,6 +221,458 @@ TEST(InnoWalk, StartsAtARecordOrWithTheNextPage) {
     LeafRecord rec;
     ASSERT_TRUE(walk.Next(&rec)) << start;
     EXPECT_EQ(rec.pageBytes.u32be(rec.fields[0].start) & 0xFF, first) << start;
+  }
+}
+
+// Trees of index 7 for the walks past damage. Leaves hold one-letter rows;
+// ids are read back from the first field.
+constexpr uint64_t kTreeIndex = 7;
+
+// A compact page of index kTreeIndex.
+PageImage TreePage(uint32_t number, uint16_t level = 0) {
+  PageImage p(number, true, level);
+  p.SetIndexId(kTreeIndex);
+  return p;
+}
+
+// Appends a node pointer (key id, child page) to a node page; returns its
+// origin (the child page number lies 4 bytes after it).
+uint16_t AddPointer(PageImage* node, uint32_t key, uint32_t child, bool leftmost) {
+  std::string bytes("\x80\0\0\0\0\0\0\0", 8);
+  bytes[3] = static_cast<char>(key);
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(child >> (24 - 8 * i));
+  return node->AddCompact({0x00}, leftmost ? kInfoMinRecord : 0, kStatusNodePointer, bytes);
+}
+
+struct Tree {
+  std::vector<PageImage> pages;              // by page number
+  std::vector<std::vector<uint16_t>> rows;   // record origins (rows, node pointers), by page number
+
+  PageImage& operator[](uint32_t page) { return pages[page]; }
+  void Zero(uint32_t page) { pages[page].bytes().assign(16384, 0); }
+};
+
+// Links the leaves in this order both ways.
+void ChainLeaves(Tree* t, const std::vector<uint32_t>& leaves) {
+  for (size_t i = 0; i + 1 < leaves.size(); ++i) {
+    (*t)[leaves[i]].SetNext(leaves[i + 1]);
+    (*t)[leaves[i + 1]].SetPrevious(leaves[i]);
+  }
+}
+
+// Page 0 holds no index. Leaves get rows of the ids given.
+Tree TreeOf(size_t pageCount, const std::vector<std::pair<uint32_t, std::vector<uint32_t>>>& leafRows) {
+  Tree t;
+  t.pages.push_back(PageImage(0, true, 0, 8));
+  for (uint32_t n = 1; n < pageCount; ++n) t.pages.push_back(TreePage(n));
+  t.rows.resize(pageCount);
+  for (const auto& [page, ids] : leafRows)
+    for (uint32_t id : ids) t.rows[page].push_back(AddRow(&t[page], id, std::string(1, static_cast<char>('a' + id % 26))));
+  return t;
+}
+
+// Root page 1 (level 1) over leaves 2, 3, 4 and 5, chained in that order,
+// rows 1 to 8 two by two. Page 6 is a leaf of index 9 (row 90), page 7 a
+// leaf of index 7 that the root does not name (a freed page, row 70).
+Tree TwoLevelTree() {
+  Tree t = TreeOf(8, {{2, {1, 2}}, {3, {3, 4}}, {4, {5, 6}}, {5, {7, 8}}, {6, {90}}, {7, {70}}});
+  t[1] = TreePage(1, 1);
+  const uint32_t leaves[] = {2, 3, 4, 5};
+  for (uint32_t i = 0; i < 4; ++i) t.rows[1].push_back(AddPointer(&t[1], 2 * i + 1, leaves[i], i == 0));
+  ChainLeaves(&t, {2, 3, 4, 5});
+  t[6].SetIndexId(9);
+  return t;
+}
+
+// Root page 1 (level 2) over node pages 2, 3 and 4 (level 1), each over two
+// leaves: 5 and 6, 7 and 8, 9 and 10, chained in that order. Each leaf holds
+// one row whose id is its page number.
+Tree ThreeLevelTree() {
+  Tree t = TreeOf(11, {{5, {5}}, {6, {6}}, {7, {7}}, {8, {8}}, {9, {9}}, {10, {10}}});
+  t[1] = TreePage(1, 2);
+  for (uint32_t node = 2; node <= 4; ++node) {
+    t[node] = TreePage(node, 1);
+    const uint32_t left = 2 * node + 1;
+    t.rows[1].push_back(AddPointer(&t[1], left, node, node == 2));
+    t.rows[node].push_back(AddPointer(&t[node], left, left, node == 2));
+    t.rows[node].push_back(AddPointer(&t[node], left + 1, left + 1, false));
+  }
+  ChainLeaves(&t, {5, 6, 7, 8, 9, 10});
+  return t;
+}
+
+// One reported damage: its unit, its page, what was wrong.
+struct Damage {
+  DamageUnit unit;
+  uint32_t page;
+  std::string problem;
+  bool operator==(const Damage& o) const { return unit == o.unit && page == o.page && problem == o.problem; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Damage& d) {
+  return out << DamageUnitName(d.unit) << " damage on page " << d.page << ": " << d.problem;
+}
+
+std::vector<Damage> DamageOf(const DamageReport& report) {
+  std::vector<Damage> out;
+  for (const DamageEvent& e : report.events()) {
+    EXPECT_EQ(e.file, "t.ibd");
+    out.push_back({e.unit, static_cast<uint32_t>(e.offset / 16384), e.problem});
+  }
+  return out;
+}
+
+// What a walk of a tree gave: the ids of its rows, what was reported (by
+// the listing of the leaves and the walk, in that order), the leaves listed.
+struct TreeWalk {
+  std::vector<uint32_t> ids;
+  std::vector<Damage> damage;
+  std::vector<uint32_t> leaves;
+  bool complete = false;
+};
+
+// Lists the leaves under root page 1, then walks from page start (0: where
+// the order says) at record origin; without the order when useOrder is false.
+TreeWalk WalkTree(Tree& t, bool useOrder = true, uint32_t start = 0, uint16_t origin = 0) {
+  std::vector<std::vector<uint8_t>> bytes;
+  for (PageImage& p : t.pages) bytes.push_back(p.bytes());
+  const std::string image = testing_util::Tablespace(bytes);
+  qm::Tablespace space{ByteView(image)};
+  CompactIndexLayout layout = TestLayout();
+  DamageReport report;
+  TreeWalk out;
+  LeafOrder order;
+  if (useOrder) order = ListLeafPages(space, 1, &layout, &report, "t.ibd");
+  out.leaves = order.pages();
+  out.complete = order.complete();
+  LeafWalk walk(space, &layout);
+  walk.SetDamageSink(&report, "t.ibd");
+  if (useOrder) walk.SetLeafOrder(&order);
+  walk.Start(start != 0 ? start : order.first(), origin);
+  LeafRecord rec;
+  // A walk that loops would pass 100 rows.
+  while (walk.Next(&rec) && out.ids.size() < 100) out.ids.push_back(rec.pageBytes.u32be(rec.fields[0].start) & 0xFF);
+  out.damage = DamageOf(report);
+  return out;
+}
+
+const char* const kZeroed = "not an index leaf page (type 0)";
+
+TEST(InnoLeafOrder, ListsTheLeavesTheLevelsAboveName) {
+  // Sound trees of both formats and of two and three levels.
+  Tree two = TwoLevelTree();
+  TreeWalk w = WalkTree(two);
+  EXPECT_EQ(w.leaves, (std::vector<uint32_t>{2, 3, 4, 5}));
+  EXPECT_TRUE(w.complete);
+  Tree three = ThreeLevelTree();
+  w = WalkTree(three);
+  EXPECT_EQ(w.leaves, (std::vector<uint32_t>{5, 6, 7, 8, 9, 10}));
+  EXPECT_TRUE(w.complete);
+  EXPECT_TRUE(w.damage.empty());
+
+  // Key order, not page order: the root names page 4 first.
+  Tree swapped = TreeOf(5, {{2, {3}}, {3, {5}}, {4, {1}}});
+  swapped[1] = TreePage(1, 1);
+  AddPointer(&swapped[1], 1, 4, true);
+  AddPointer(&swapped[1], 3, 2, false);
+  AddPointer(&swapped[1], 5, 3, false);
+  ChainLeaves(&swapped, {4, 2, 3});
+  w = WalkTree(swapped);
+  EXPECT_EQ(w.leaves, (std::vector<uint32_t>{4, 2, 3}));
+  EXPECT_EQ(w.ids, (std::vector<uint32_t>{1, 3, 5}));
+
+  // Redundant node pointers: the child is the last field.
+  PageImage root(1, false, 1);
+  root.AddRedundant({"a", std::string("\0\0\0\x03", 4)}, kInfoMinRecord);
+  root.AddRedundant({"m", std::string("\0\0\0\x02", 4)});
+  const std::string image = testing_util::Tablespace(
+      {PageImage(0, true, 0, 8).bytes(), root.bytes(), PageImage(2, false).bytes(), PageImage(3, false).bytes()});
+  qm::Tablespace space{ByteView(image)};
+  LeafOrder order = ListLeafPages(space, 1, nullptr, nullptr, "t.ibd");
+  EXPECT_EQ(order.pages(), (std::vector<uint32_t>{3, 2}));
+  EXPECT_EQ(order.first(), 3u);
+  EXPECT_EQ(order.Find(2), 1u);
+  EXPECT_EQ(order.Find(1), LeafOrder::npos);
+}
+
+TEST(InnoLeafOrder, RootsThatAreLeavesOrDamaged) {
+  struct Case {
+    const char* name;
+    uint32_t root;
+    std::function<void(Tree&)> damage;
+    std::vector<uint32_t> leaves;
+    std::vector<Damage> reported;
+  };
+  const std::vector<Case> cases = {
+      {"root is a leaf", 2, [](Tree&) {}, {2}, {}},
+      {"root zeroed", 1, [](Tree& t) { t.Zero(1); }, {}, {{DamageUnit::kPage, 1, "not an index page (type 0)"}}},
+      {"root at page 0", 0, [](Tree&) {}, {}, {{DamageUnit::kPage, 0, "not an index page (type 8)"}}},
+      {"root beyond the file", 9, [](Tree&) {}, {}, {{DamageUnit::kPage, 9, "index root page 9 outside the file"}}},
+      {"root record list loops",
+       1,
+       [](Tree& t) { t[1].Link(t.rows[1][1], t.rows[1][0]); },
+       {},
+       {{DamageUnit::kPage, 1, "record list broken after 2 records"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t = TwoLevelTree();
+    c.damage(t);
+    std::vector<std::vector<uint8_t>> bytes;
+    for (PageImage& p : t.pages) bytes.push_back(p.bytes());
+    const std::string image = testing_util::Tablespace(bytes);
+    qm::Tablespace space{ByteView(image)};
+    CompactIndexLayout layout = TestLayout();
+    DamageReport report;
+    LeafOrder order = ListLeafPages(space, c.root, &layout, &report, "t.ibd");
+    EXPECT_EQ(order.pages(), c.leaves);
+    EXPECT_EQ(order.complete(), c.reported.empty());
+    EXPECT_EQ(DamageOf(report), c.reported);
+  }
+}
+
+// The walk of the two-level tree with one change, following the leaf order.
+TEST(InnoWalkPastDamage, TwoLevels) {
+  struct Case {
+    const char* name;
+    std::function<void(Tree&)> damage;
+    std::vector<uint32_t> ids;
+    std::vector<Damage> reported;
+  };
+  const std::vector<uint32_t> all = {1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<Case> cases = {
+      {"sound", [](Tree&) {}, all, {}},
+      {"zeroed leaf in the middle", [](Tree& t) { t.Zero(3); }, {1, 2, 5, 6, 7, 8}, {{DamageUnit::kPage, 3, kZeroed}}},
+      {"zeroed first leaf", [](Tree& t) { t.Zero(2); }, {3, 4, 5, 6, 7, 8}, {{DamageUnit::kPage, 2, kZeroed}}},
+      {"zeroed last leaf", [](Tree& t) { t.Zero(5); }, {1, 2, 3, 4, 5, 6}, {{DamageUnit::kPage, 5, kZeroed}}},
+      {"two zeroed leaves in a row",
+       [](Tree& t) {
+         t.Zero(3);
+         t.Zero(4);
+       },
+       {1, 2, 7, 8},
+       {{DamageUnit::kPage, 3, kZeroed}, {DamageUnit::kPage, 4, kZeroed}}},
+      {"listed leaf of another index",
+       [](Tree& t) { t[4].SetIndexId(9); },
+       {1, 2, 3, 4, 7, 8},
+       {{DamageUnit::kPage, 4, "leaf page of another index (id 9)"}}},
+      {"listed page not a leaf",
+       [](Tree& t) { PutBe(&t[3].bytes(), 64, 1, 2); },
+       {1, 2, 5, 6, 7, 8},
+       {{DamageUnit::kPage, 3, "not an index leaf page (level 1)"}}},
+      {"next link cut to FIL_NULL", [](Tree& t) { t[3].SetNext(kFilNull); }, all, {}},
+      {"next link 0", [](Tree& t) { t[2].SetNext(0); }, all, {}},
+      {"next link beyond the file", [](Tree& t) { t[3].SetNext(50); }, all, {}},
+      {"next link to the root", [](Tree& t) { t[2].SetNext(1); }, all, {}},
+      {"next link back to a visited page", [](Tree& t) { t[4].SetNext(2); }, all, {}},
+      {"next link skips a leaf", [](Tree& t) { t[2].SetNext(4); }, all, {}},
+      {"next link to a leaf of another index", [](Tree& t) { t[3].SetNext(6); }, all, {}},
+      {"next link to an unlisted leaf of the index", [](Tree& t) { t[3].SetNext(7); }, all, {}},
+      {"last leaf links to page 0", [](Tree& t) { t[5].SetNext(0); }, all, {}},
+      {"record link leaves the page",
+       [](Tree& t) { t[3].Link(t.rows[3][0], 16380); },
+       {1, 2, 3, 5, 6, 7, 8},
+       {{DamageUnit::kPage, 3, "record list broken after 1 record"}}},
+      {"record link loops",
+       [](Tree& t) { t[4].Link(t.rows[4][1], t.rows[4][0]); },
+       all,
+       {{DamageUnit::kPage, 4, "record list broken after 2 records"}}},
+      {"record length runs past the page",
+       [](Tree& t) {
+         const uint16_t r = t.rows[2][1];
+         t[2].bytes()[r - 7u] = 0xBF;  // a 2-byte length of 16383
+         t[2].bytes()[r - 8u] = 0xFF;
+       },
+       {1, 3, 4, 5, 6, 7, 8},
+       {{DamageUnit::kRecord, 2, "record fields do not fit the page"}}},
+      {"delete-marked record that cannot be split",
+       [](Tree& t) {
+         const uint16_t r = t.rows[2][1];
+         t[2].bytes()[r - 5u] = kInfoDeleted;
+         t[2].bytes()[r - 7u] = 0xBF;
+         t[2].bytes()[r - 8u] = 0xFF;
+       },
+       {1, 3, 4, 5, 6, 7, 8},
+       {}},
+      {"node pointer status on a leaf",
+       [](Tree& t) { t[5].bytes()[t.rows[5][0] - 3u] |= kStatusNodePointer; },
+       {1, 2, 3, 4, 5, 6, 8},
+       {{DamageUnit::kRecord, 5, "record of status 1 on a leaf page"}}},
+      {"zeroed leaf and a cut link before it",
+       [](Tree& t) {
+         t[2].SetNext(kFilNull);
+         t.Zero(3);
+       },
+       {1, 2, 5, 6, 7, 8},
+       {{DamageUnit::kPage, 3, kZeroed}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t = TwoLevelTree();
+    c.damage(t);
+    TreeWalk w = WalkTree(t);
+    EXPECT_EQ(w.ids, c.ids);
+    EXPECT_EQ(w.damage, c.reported);
+  }
+}
+
+// The walk of the three-level tree with one change: the order misses the
+// leaves below a damaged node page, and the leaf chain carries the walk
+// through them.
+TEST(InnoWalkPastDamage, ThreeLevels) {
+  struct Case {
+    const char* name;
+    std::function<void(Tree&)> damage;
+    std::vector<uint32_t> leaves;
+    std::vector<uint32_t> ids;
+    std::vector<Damage> reported;
+  };
+  const std::vector<uint32_t> all = {5, 6, 7, 8, 9, 10};
+  const std::vector<Case> cases = {
+      {"sound", [](Tree&) {}, all, all, {}},
+      {"middle node page zeroed",
+       [](Tree& t) { t.Zero(3); },
+       {5, 6, 9, 10},
+       all,
+       {{DamageUnit::kPage, 3, "not an index page (type 0)"}}},
+      {"first node page zeroed: the walk starts where the leaf links lead back to",
+       [](Tree& t) { t.Zero(2); },
+       {7, 8, 9, 10},
+       all,
+       {{DamageUnit::kPage, 2, "not an index page (type 0)"}}},
+      {"node page of another index",
+       [](Tree& t) { t[3].SetIndexId(8); },
+       {5, 6, 9, 10},
+       all,
+       {{DamageUnit::kPage, 3, "page of another index (id 8)"}}},
+      {"node page on its parent's level",
+       [](Tree& t) { PutBe(&t[3].bytes(), 64, 2, 2); },
+       {5, 6, 9, 10},
+       all,
+       {{DamageUnit::kPage, 3, "level 2 not below its parent's 2"}}},
+      {"node page record list cut",
+       [](Tree& t) { t[3].Link(t.rows[3][0], 0); },
+       {5, 6, 9, 10},
+       all,
+       {{DamageUnit::kPage, 3, "record list broken after 1 record"}}},
+      {"node pointer beyond the file",
+       [](Tree& t) { PutBe(&t[4].bytes(), t.rows[4][1] + 4u, 99, 4); },
+       {5, 6, 7, 8, 9},
+       all,
+       {{DamageUnit::kPage, 4, "node pointer to page 99 outside the file"}}},
+      {"node pointer to a page named before",
+       [](Tree& t) { PutBe(&t[4].bytes(), t.rows[4][1] + 4u, 8, 4); },
+       {5, 6, 7, 8, 9},
+       all,
+       {{DamageUnit::kPage, 4, "node pointer to page 8 named before"}}},
+      {"node page zeroed and a leaf below it zeroed",
+       [](Tree& t) {
+         t.Zero(3);
+         t.Zero(8);
+       },
+       {5, 6, 9, 10},
+       {5, 6, 7, 9, 10},
+       {{DamageUnit::kPage, 3, "not an index page (type 0)"}}},
+      // The link of a page passed over is not taken, even where it leads to
+      // an unlisted leaf.
+      {"last node page zeroed and a listed leaf of another index linking past it",
+       [](Tree& t) {
+         t.Zero(4);
+         t[6].SetIndexId(9);
+         t[6].SetNext(9);
+       },
+       {5, 6, 7, 8},
+       {5, 7, 8, 9, 10},
+       {{DamageUnit::kPage, 4, "not an index page (type 0)"},
+        {DamageUnit::kPage, 6, "leaf page of another index (id 9)"}}},
+      {"node page zeroed and the leaf chain cut below it",
+       [](Tree& t) {
+         t.Zero(3);
+         t[7].SetNext(kFilNull);
+       },
+       {5, 6, 9, 10},
+       {5, 6, 7, 9, 10},
+       {{DamageUnit::kPage, 3, "not an index page (type 0)"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t = ThreeLevelTree();
+    c.damage(t);
+    TreeWalk w = WalkTree(t);
+    EXPECT_EQ(w.leaves, c.leaves);
+    EXPECT_EQ(w.ids, c.ids);
+    EXPECT_EQ(w.damage, c.reported);
+  }
+}
+
+// Without a leaf order the walk ends where the chain breaks, and says so
+// when a link of a readable leaf is what broke.
+TEST(InnoWalkPastDamage, WithoutAnOrderTheChainEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(Tree&)> damage;
+    std::vector<uint32_t> ids;
+    std::vector<Damage> reported;
+  };
+  const std::vector<Case> cases = {
+      {"sound", [](Tree&) {}, {1, 2, 3, 4, 5, 6, 7, 8}, {}},
+      {"next link beyond the file",
+       [](Tree& t) { t[3].SetNext(50); },
+       {1, 2, 3, 4},
+       {{DamageUnit::kChain, 3, "leaf chain ends at a broken next link (page 50)"}}},
+      {"next link to a leaf of another index",
+       [](Tree& t) { t[3].SetNext(6); },
+       {1, 2, 3, 4},
+       {{DamageUnit::kChain, 3, "leaf chain ends at a broken next link (page 6)"}}},
+      {"zeroed leaf", [](Tree& t) { t.Zero(3); }, {1, 2}, {{DamageUnit::kPage, 3, kZeroed}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t = TwoLevelTree();
+    c.damage(t);
+    TreeWalk w = WalkTree(t, false, 2);
+    EXPECT_EQ(w.ids, c.ids);
+    EXPECT_EQ(w.damage, c.reported);
+  }
+}
+
+// Batches start at a bookmark (page, record origin); with a leaf order the
+// page after a damaged or finished start page is the one listed after it.
+TEST(InnoWalkPastDamage, BookmarksFollowTheOrder) {
+  struct Case {
+    const char* name;
+    bool threeLevels;
+    std::function<void(Tree&)> damage;
+    uint32_t page;
+    std::function<uint16_t(const Tree&)> origin;
+    std::vector<uint32_t> ids;
+  };
+  auto none = [](Tree&) {};
+  auto first = [](const Tree&) -> uint16_t { return 0; };
+  const std::vector<Case> cases = {
+      {"second record of a page", false, none, 3, [](const Tree& t) { return t.rows[3][1]; }, {4, 5, 6, 7, 8}},
+      {"the supremum: the next page", false, none, 3, [](const Tree&) { return kCompactSupremum; }, {5, 6, 7, 8}},
+      {"no record of the page", false, none, 3, [](const Tree&) -> uint16_t { return 5000; }, {5, 6, 7, 8}},
+      {"zeroed page", false, [](Tree& t) { t.Zero(3); }, 3, [](const Tree&) -> uint16_t { return 200; }, {5, 6, 7, 8}},
+      {"next link of the start page cut", false, [](Tree& t) { t[3].SetNext(0); }, 3, first, {3, 4, 5, 6, 7, 8}},
+      // Page 7 lies below the damaged node page 3; its previous link tells
+      // where it stands in the order when its next link is cut.
+      {"unlisted page with its next link cut",
+       true,
+       [](Tree& t) {
+         t.Zero(3);
+         t[7].SetNext(kFilNull);
+       },
+       7,
+       first,
+       {7, 9, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t = c.threeLevels ? ThreeLevelTree() : TwoLevelTree();
+    c.damage(t);
+    TreeWalk w = WalkTree(t, true, c.page, c.origin(t));
+    EXPECT_EQ(w.ids, c.ids);
   }
 }
 

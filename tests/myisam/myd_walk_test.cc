@@ -1,14 +1,20 @@
 // The .MYD walks on hand-made data files: values of fixed-length records,
 // deleted records, batches and bookmarks, the block chains of
 // variable-length records and the guards that keep a damaged file from
-// stalling or misleading the walk.
+// stalling or misleading the walk (each damaged record is reported and the
+// walk goes on with the next one).
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/table_reader.h"
+#include "engine/damage.h"
+#include "engine/file.h"
 #include "myisam/myd_blocks.h"
+#include "myisam/myisam_rows.h"
 #include "tests/test_util.h"
 
 namespace qm {
@@ -38,20 +44,31 @@ COLUMNDEF Column(const char* name, uint32_t type, uint32_t length, uint32_t offs
   return c;
 }
 
+// A damage event as the tests compare it: what was passed over, and where.
+struct Damaged {
+  DamageUnit unit;
+  uint64_t offset;
+  bool operator==(const Damaged& o) const { return unit == o.unit && offset == o.offset; }
+};
+std::ostream& operator<<(std::ostream& out, const Damaged& d) {
+  return out << DamageUnitName(d.unit) << " at " << d.offset;
+}
+
 class WalkTest : public ::testing::Test {
  protected:
-  WalkTest() : reader_(app_) { app_.m_collations.Add(8, {1, 1, "latin1_swedish_ci", "latin1"}); }
+  WalkTest() { collations_.Add(8, {1, 1, "latin1_swedish_ci", "latin1"}); }
 
   // Fixed-length: a TINYINT NULL, b INT UNSIGNED, c MEDIUMINT UNSIGNED after
   // one null-flag byte whose bit 0 marks a live record.
   void FixedTable() {
-    TableDefinition& d = reader_.m_definition;
-    d.m_columns = {Column("a", kTypeTiny, 4, 1, true, true), Column("b", kTypeLong, 10, 2, false, false),
-                   Column("c", kTypeInt24, 8, 6, false, false)};
-    d.m_nullBytes = 1;
-    d.m_recordLength = 9;
-    reader_.m_recordFormat = RecordFormat::Fixed;
-    reader_.m_myiBase.packedRecordLength = 9;
+    def_ = TableDefinition();
+    def_.m_columns = {Column("a", kTypeTiny, 4, 1, true, true), Column("b", kTypeLong, 10, 2, false, false),
+                      Column("c", kTypeInt24, 8, 6, false, false)};
+    def_.m_nullBytes = 1;
+    def_.m_recordLength = 9;
+    myi_ = MyiImage();
+    myi_.format = RecordFormat::Fixed;
+    myi_.base.packedRecordLength = 9;
   }
   static std::string FixedRecord(uint8_t flags, uint8_t a, uint32_t b, uint32_t c) {
     return std::string(1, static_cast<char>(flags)) + Le(a, 1) + Le(b, 4) + Le(c, 3);
@@ -60,17 +77,18 @@ class WalkTest : public ::testing::Test {
   // Variable-length: a INT NULL (packed away when zero), v VARCHAR(10) NULL
   // latin1, t BLOB NULL (2-byte length).
   void DynamicTable() {
-    TableDefinition& d = reader_.m_definition;
-    d.m_columns = {Column("a", kTypeLong, 11, 1, true, true), Column("v", kTypeVarchar, 10, 5, true, false, 8),
-                   Column("t", kTypeBlob, 65535, 16, true, false, kBinaryCollation)};
-    d.m_columns[2].packFlags |= kTypeShort << 3;
-    d.m_createOptions = kMyiOptionPackRecord;
-    d.m_nullBytes = 1;
-    d.m_recordLength = 26;
-    reader_.m_recordFormat = RecordFormat::Dynamic;
-    reader_.m_myiFields = {{kMyiPlain, 1, 0, 0}, {kMyiZero, 4, 1, 0}, {kMyiVarchar, 11, 2, 0}, {kMyiBlob, 10, 4, 0}};
-    reader_.m_myiBase.packBits = 1;
-    reader_.m_myiBase.minPackLength = 3;
+    def_ = TableDefinition();
+    def_.m_columns = {Column("a", kTypeLong, 11, 1, true, true), Column("v", kTypeVarchar, 10, 5, true, false, 8),
+                      Column("t", kTypeBlob, 65535, 16, true, false, kBinaryCollation)};
+    def_.m_columns[2].packFlags |= kTypeShort << 3;
+    def_.m_createOptions = kMyiOptionPackRecord;
+    def_.m_nullBytes = 1;
+    def_.m_recordLength = 26;
+    myi_ = MyiImage();
+    myi_.format = RecordFormat::Dynamic;
+    myi_.fields = {{kMyiPlain, 1, 0, 0}, {kMyiZero, 4, 1, 0}, {kMyiVarchar, 11, 2, 0}, {kMyiBlob, 10, 4, 0}};
+    myi_.base.packBits = 1;
+    myi_.base.minPackLength = 3;
   }
   static std::string Packed(int32_t a, const std::string& v, const std::string& t) {
     std::string s(1, static_cast<char>((a == 0 ? 1 : 0) | (t.empty() ? 2 : 0)));
@@ -85,16 +103,29 @@ class WalkTest : public ::testing::Test {
     return std::string(1, '\0') + Be(length, 3) + std::string(length - 4, '\0');
   }
 
+  // Writes bytes as the .MYD of the table defined last, opens a row source
+  // on it and reads its first batch.
   void Read(const std::string& bytes) {
-    std::string path = dir_.WriteFile("t.MYD", bytes);
-    reader_.m_rows.clear();
-    reader_.m_bookmarks.clear();
-    reader_.ReadMydRows(path);
+    source_.reset();
+    damage_.Clear();
+    mydPath_ = dir_.WriteFile("t.MYD", bytes);
+    File myd;
+    ASSERT_TRUE(myd.Open(mydPath_));
+    source_ = std::make_unique<MyisamRowSource>(def_, myi_, std::move(myd), collations_, &damage_);
+    bookmarks_ = {source_->First()};
+    source_->ReadBatch(bookmarks_.back(), &batch_);
   }
-  // The rows as "a|v|t" texts (NULL for NULL).
+  // Reads the batch the last one names (it must say that rows follow).
+  void ReadNext() {
+    ASSERT_TRUE(batch_.more);
+    bookmarks_.push_back(batch_.next);
+    source_->ReadBatch(bookmarks_.back(), &batch_);
+  }
+
+  // The rows of the last batch as "a|v|t" texts (NULL for NULL).
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
-    for (const ValueRow& row : reader_.m_rows) {
+    for (const ValueRow& row : batch_.rows) {
       std::string s;
       for (const Value& v : row) {
         if (!s.empty()) s += '|';
@@ -107,15 +138,35 @@ class WalkTest : public ::testing::Test {
     }
     return out;
   }
+  // The .MYD offsets of the batches read since Read.
   std::vector<uint64_t> BookmarkOffsets() const {
     std::vector<uint64_t> out;
-    for (const RowBookmark& b : reader_.m_bookmarks) out.push_back(b.offset);
+    for (const RowBookmark& b : bookmarks_) {
+      EXPECT_EQ(b.page, 0u);
+      out.push_back(b.offset);
+    }
+    return out;
+  }
+  // The damage reported since Read; every event names the .MYD.
+  std::vector<Damaged> DamageSeen() const {
+    std::vector<Damaged> out;
+    for (const DamageEvent& e : damage_.events()) {
+      EXPECT_EQ(e.file, mydPath_);
+      EXPECT_FALSE(e.problem.empty());
+      out.push_back({e.unit, e.offset});
+    }
     return out;
   }
 
   testing_util::TempDir dir_;
-  AppValues app_;
-  CTableReader reader_;
+  CollationTable collations_;
+  TableDefinition def_;
+  MyiImage myi_;
+  DamageReport damage_;
+  std::string mydPath_;
+  std::unique_ptr<MyisamRowSource> source_;
+  RowBatch batch_;
+  std::vector<RowBookmark> bookmarks_;
 };
 
 TEST_F(WalkTest, FixedRecordValuesNullsAndDeletedRecords) {
@@ -125,8 +176,10 @@ TEST_F(WalkTest, FixedRecordValuesNullsAndDeletedRecords) {
        FixedRecord(0x00, 0x07, 7, 7) +                  // deleted: first byte 0
        FixedRecord(0x01, 0x80, 1, 2) + std::string("\x01\x05\x01", 3));  // last slot cut short
   EXPECT_EQ(Texts(), (std::vector<std::string>{"-1|4294967295|16777215", "NULL|0|0", "-128|1|2", "5|1|0"}));
-  EXPECT_FALSE(reader_.m_moreRows);
+  EXPECT_FALSE(batch_.more);
   EXPECT_EQ(BookmarkOffsets(), std::vector<uint64_t>{0});
+  // The cut slot is read, its missing bytes as zeros: nothing was passed over.
+  EXPECT_TRUE(damage_.empty());
 }
 
 TEST_F(WalkTest, FixedBatchesAndBookmarks) {
@@ -144,41 +197,116 @@ TEST_F(WalkTest, FixedBatchesAndBookmarks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);
     FixedTable();
-    reader_.m_myiBase.packedRecordLength = c.packedLength;
+    myi_.base.packedRecordLength = c.packedLength;
     std::string file;
     for (size_t i = 0; i < c.records; ++i)
       file += FixedRecord(1, 1, static_cast<uint32_t>(i), 0) + std::string(c.step - 9, '\0');
     Read(file);
-    std::vector<size_t> batches{reader_.m_rows.size()};
+    std::vector<size_t> batches{batch_.rows.size()};
     // One round per batch; the cases hold at most three.
-    for (int round = 0; round < 5 && reader_.m_moreRows; ++round) {
-      reader_.m_moreRows = false;
-      reader_.m_rows.clear();
-      reader_.WalkFixedRecords(reader_.m_bookmarks.back().offset);
-      batches.push_back(reader_.m_rows.size());
+    for (int round = 0; round < 5 && batch_.more; ++round) {
+      ReadNext();
+      batches.push_back(batch_.rows.size());
     }
     EXPECT_EQ(batches, c.batches);
     std::vector<uint64_t> expected;
     for (size_t i = 0; i < c.batches.size(); ++i) expected.push_back(i * 1000 * c.step);
     EXPECT_EQ(BookmarkOffsets(), expected);
+    EXPECT_TRUE(damage_.empty());
   }
 }
 
-TEST_F(WalkTest, SuppressedBookmarksAndCompressedTables) {
+// The source keeps no paging state: a batch read again from its bookmark is
+// the same batch, with the same bookmark for the next.
+TEST_F(WalkTest, BatchesReadAgainAreTheSame) {
+  for (bool dynamic : {false, true}) {
+    SCOPED_TRACE(dynamic ? "variable-length" : "fixed-length");
+    std::string file;
+    if (dynamic) {
+      DynamicTable();
+      for (int i = 0; i < 2100; ++i) file += Whole(Packed(i, "r" + std::to_string(i % 100), ""));
+    } else {
+      FixedTable();
+      for (uint32_t i = 0; i < 2100; ++i) file += FixedRecord(1, 0, i, 0);
+    }
+    Read(file);
+    ReadNext();
+    const RowBookmark second = bookmarks_.back();
+    const std::vector<std::string> rows = Texts();
+    const RowBookmark next = batch_.next;
+    ASSERT_TRUE(batch_.more);
+    source_->ReadBatch(source_->First(), &batch_);
+    EXPECT_EQ(batch_.next, second);
+    source_->ReadBatch(second, &batch_);
+    EXPECT_EQ(Texts(), rows);
+    EXPECT_TRUE(batch_.more);
+    EXPECT_EQ(batch_.next, next);
+    ReadNext();
+    EXPECT_EQ(batch_.rows.size(), 100u);
+    EXPECT_FALSE(batch_.more);
+    EXPECT_TRUE(damage_.empty());
+  }
+}
+
+// A compressed table's rows are not read: a source on one reads none, and
+// Open refuses it. So does Open without a data file; without an index file
+// the definition describes fixed-length slots.
+TEST_F(WalkTest, OpenRefusesWhatItCannotRead) {
   FixedTable();
   std::string file;
   for (int i = 0; i < 1500; ++i) file += FixedRecord(1, 0, 0, 0);
-  reader_.m_suppressBookmarks = true;
+  myi_.format = RecordFormat::Compressed;
   Read(file);
-  EXPECT_TRUE(reader_.m_moreRows);
+  EXPECT_TRUE(batch_.rows.empty());
+  EXPECT_FALSE(batch_.more);
   EXPECT_EQ(BookmarkOffsets(), std::vector<uint64_t>{0});
 
-  reader_.m_suppressBookmarks = false;
-  reader_.m_recordFormat = RecordFormat::Compressed;
-  Read(file);
-  EXPECT_TRUE(reader_.m_rows.empty());
-  EXPECT_FALSE(reader_.m_moreRows);
-  EXPECT_EQ(BookmarkOffsets(), std::vector<uint64_t>{0});
+  // A .MYI header of 25 bytes: create options at 4, the base information
+  // position at 12 (past the end here).
+  auto myiImage = [](uint16_t options) {
+    std::string s(25, '\0');
+    s.replace(4, 2, Be(options, 2));
+    s.replace(12, 2, Be(0xFFFF, 2));
+    return s;
+  };
+  const std::string myd = dir_.WriteFile("data.MYD", file);
+  const std::string compressed = dir_.WriteFile("compressed.MYI", myiImage(kMyiOptionCompressRecord));
+  const std::string fixed = dir_.WriteFile("fixed.MYI", myiImage(0));
+  const std::string missing = dir_.Path("missing");
+  struct Case {
+    const char* what;
+    std::string myi, myd;
+    bool opens;
+    std::string damagedFile;  // the file of the one table event, when not opened
+  } cases[] = {
+      {"compressed", compressed, myd, false, compressed},
+      {"no data file", fixed, missing + ".MYD", false, missing + ".MYD"},
+      {"no index file", missing + ".MYI", myd, true, ""},
+      {"both", fixed, myd, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    def_.m_recordLength = 9;
+    DamageReport damage;
+    std::unique_ptr<MyisamRowSource> source = MyisamRowSource::Open(def_, c.myi, c.myd, collations_, &damage);
+    EXPECT_EQ(source != nullptr, c.opens);
+    if (!c.opens) {
+      ASSERT_EQ(damage.events().size(), 1u);
+      EXPECT_EQ(damage.events()[0].unit, DamageUnit::kTable);
+      EXPECT_EQ(damage.events()[0].file, c.damagedFile);
+      EXPECT_EQ(damage.events()[0].offset, 0u);
+      EXPECT_EQ(damage.Count(DamageUnit::kTable), 1u);
+      continue;
+    }
+    EXPECT_TRUE(damage.empty());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->format(), RecordFormat::Fixed);
+    RowBatch batch;
+    source->ReadBatch(source->First(), &batch);
+    EXPECT_EQ(batch.rows.size(), 1000u);
+    EXPECT_TRUE(batch.more);
+    EXPECT_EQ(batch.next, (RowBookmark{0, 9000}));
+  }
 }
 
 TEST_F(WalkTest, DynamicBlockChains) {
@@ -186,41 +314,45 @@ TEST_F(WalkTest, DynamicBlockChains) {
   std::string good = Whole(Packed(7, "ok", ""));
   std::string split = Packed(-5, "abcdefghij", "blob-data");
   std::string first = split.substr(0, 6), rest = split.substr(6);
+  const uint64_t afterGood = good.size();
   struct Case {
     const char* what;
     std::string file;
     std::vector<std::string> rows;
+    std::vector<Damaged> damage;
   } cases[] = {
-      {"a deleted block of 40 bytes first", Deleted(40) + good, {"7|ok|"}},
+      {"a deleted block of 40 bytes first", Deleted(40) + good, {"7|ok|"}, {}},
       {"values: zero packed away, NULLs", Whole(Packed(0, "", "")) + Whole(std::string("\x03\x07\x00", 3)) +
                                               good,
-       {"0||", "NULL|NULL|NULL", "7|ok|"}},
+       {"0||", "NULL|NULL|NULL", "7|ok|"}, {}},
       {"a record split over a type 5 and a type 7 block, shown once", [&] {
          std::string head = "\x05" + Be(split.size(), 2) + Be(first.size(), 2);
          uint64_t last = head.size() + 8 + first.size() + good.size();
          return head + Be(last, 8) + first + good + "\x07" + Be(rest.size(), 2) + rest;
-       }(), {"-5|abcdefghij|blob-data", "7|ok|"}},
-      {"a zero-filled stretch", std::string(64, '\0') + good, {"7|ok|"}},
+       }(), {"-5|abcdefghij|blob-data", "7|ok|"}, {}},
+      {"a zero-filled stretch", std::string(64, '\0') + good, {"7|ok|"}, {}},
       {"an empty continuation chain", [&] {
          std::string head = "\x05" + Be(10, 2) + Be(0, 2) + Be(13 + good.size(), 8);
          return head + good + "\x0B" + Be(0, 2) + Be(0, 8);
-       }(), {"7|ok|"}},
+       }(), {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
       {"a next position pointing back", [&] {
          return "\x05" + Be(split.size(), 2) + Be(first.size(), 2) + Be(0, 8) + first + good;
-       }(), {"7|ok|"}},
-      {"a type byte above 13", std::string("\x0E\x01\x02\x03", 4) + good, {"7|ok|"}},
-      {"a header cut by the end of the file", good + "\x05", {"7|ok|"}},
-      {"data running past the end of the file", good + "\x01" + Be(100, 2) + "abc", {"7|ok|"}},
-      {"a record shorter than the minimum", Whole("\x01\x00") + good, {"7|ok|"}},
-      {"a block longer than its record ends the walk", good + "\x05" + Be(4, 2) + Be(10, 2) + Be(0, 8) +
-                                                           std::string(10, 'x') + good,
-       {"7|ok|"}},
+       }(), {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
+      {"a type byte above 13", std::string("\x0E\x01\x02\x03", 4) + good, {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
+      {"a header cut by the end of the file", good + "\x05", {"7|ok|"}, {{DamageUnit::kRecord, afterGood}}},
+      {"data running past the end of the file", good + "\x01" + Be(100, 2) + "abc", {"7|ok|"},
+       {{DamageUnit::kRecord, afterGood}}},
+      {"a record shorter than the minimum", Whole("\x01\x00") + good, {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
+      {"a block longer than its record: the walk goes on after it",
+       good + "\x05" + Be(4, 2) + Be(10, 2) + Be(0, 8) + std::string(10, 'x') + good, {"7|ok|", "7|ok|"},
+       {{DamageUnit::kRecord, afterGood}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Read(c.file);
     EXPECT_EQ(Texts(), c.rows);
-    EXPECT_FALSE(reader_.m_moreRows);
+    EXPECT_FALSE(batch_.more);
+    EXPECT_EQ(DamageSeen(), c.damage);
   }
 }
 
@@ -230,14 +362,14 @@ TEST_F(WalkTest, DynamicBatchEndingAtTheLastRecord) {
   std::string file;
   for (int i = 0; i < 1000; ++i) file += record;
   Read(file);
-  EXPECT_EQ(reader_.m_rows.size(), 1000u);
-  EXPECT_TRUE(reader_.m_moreRows);
+  EXPECT_EQ(batch_.rows.size(), 1000u);
+  EXPECT_TRUE(batch_.more);
+  EXPECT_EQ(batch_.next, (RowBookmark{0, file.size()}));
+  ReadNext();
+  EXPECT_TRUE(batch_.rows.empty());
+  EXPECT_FALSE(batch_.more);
   EXPECT_EQ(BookmarkOffsets(), (std::vector<uint64_t>{0, file.size()}));
-  reader_.m_rows.clear();
-  reader_.m_moreRows = false;
-  reader_.WalkDynamicRecords(file.size());
-  EXPECT_TRUE(reader_.m_rows.empty());
-  EXPECT_FALSE(reader_.m_moreRows);
+  EXPECT_TRUE(damage_.empty());
 }
 
 TEST(UnpackTest, FieldPackings) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/table_reader.h"
 #include "myisam/myi_format.h"
+#include "myisam/myisam_rows.h"
 #include "tests/test_util.h"
 
 namespace qm {
@@ -15,7 +15,6 @@ void PutBe(std::string* s, size_t at, uint64_t v, size_t width) {
   if (s->size() < at + width) s->resize(at + width, '\0');
   for (size_t i = 0; i < width; ++i) (*s)[at + i] = static_cast<char>(v >> (8 * (width - 1 - i)));
 }
-
 
 // A header, base information at 24, keys, uniques and field definitions.
 std::string MyiBytes(uint16_t options, const std::vector<uint8_t>& keySegments,
@@ -118,21 +117,27 @@ TEST(MyiReaderTest, DamagedImages) {
   }
 }
 
-TEST(MyiReaderTest, ReadMyiFileKeepsStateOfTheLastReadFile) {
+// A file read replaces the image (read twice, its fields are there once); a
+// file that cannot be read, or holds no more than its header, leaves the
+// image of the last file read as it was.
+TEST(MyiReaderTest, ReadMyiFileLeavesTheImageAloneOnFailure) {
   testing_util::TempDir dir;
-  AppValues app;
-  CTableReader reader(app);
   std::string dynamic = dir.WriteFile("d.MYI", MyiBytes(0x0001, {}, {}, {{0, 1, 0, 0}, {0, 4, 0, 0}}));
   std::string tiny = dir.WriteFile("t.MYI", std::string(24, '\x01'));
-  EXPECT_TRUE(reader.ReadMyiFile(dynamic));
-  EXPECT_EQ(reader.m_recordFormat, RecordFormat::Dynamic);
-  EXPECT_EQ(reader.m_myiFields.size(), 2u);
-  reader.ClearTableLists();
-  EXPECT_TRUE(reader.m_myiFields.empty());
-  EXPECT_FALSE(reader.ReadMyiFile(tiny));
-  EXPECT_FALSE(reader.ReadMyiFile(dir.Path("missing.MYI")));
-  EXPECT_EQ(reader.m_recordFormat, RecordFormat::Dynamic);
-  EXPECT_EQ(reader.m_myiBase.packedRecordLength, 77u);
+  MyiImage myi;
+  EXPECT_TRUE(ReadMyiFile(dynamic, &myi));
+  EXPECT_TRUE(ReadMyiFile(dynamic, &myi));
+  EXPECT_EQ(myi.format, RecordFormat::Dynamic);
+  EXPECT_TRUE(myi.formatSet);
+  EXPECT_TRUE(myi.baseSet);
+  EXPECT_EQ(myi.fields.size(), 2u);
+  for (const std::string& path : {tiny, dir.Path("missing.MYI")}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(ReadMyiFile(path, &myi));
+    EXPECT_EQ(myi.format, RecordFormat::Dynamic);
+    EXPECT_EQ(myi.base.packedRecordLength, 77u);
+    EXPECT_EQ(myi.fields.size(), 2u);
+  }
 }
 
 }  // namespace

@@ -8,17 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "definitions/file_name.h"
+#include "engine/damage.h"
 #include "engine/folder.h"
-#include "engine/table_reader.h"
-#include "engine/value_text.h"
+#include "myisam/myisam_rows.h"
 #include "myisam/record_layout.h"
+#include "preview/table_reader.h"
 #include "tests/test_util.h"
+#include "values/row_source.h"
+#include "values/value_text.h"
 
 namespace qm {
 namespace {
@@ -71,11 +75,15 @@ std::string ClientText(const Value& v, const COLUMNDEF& c) {
 }
 
 struct TableRows {
+  std::vector<COLUMNDEF> columns;  // of the .frm
   std::vector<ValueRow> rows;
   std::vector<size_t> batchSizes;
+  // The bookmark of each batch read: First(), then each batch's next.
   std::vector<RowBookmark> bookmarks;
   size_t layoutMismatches = 0;
   RecordFormat format = RecordFormat::Fixed;
+  // The slot length of a fixed-length data file, from the .MYI.
+  uint32_t packedRecordLength = 0;
 };
 
 class MyisamServerTest : public ::testing::Test {
@@ -84,36 +92,45 @@ class MyisamServerTest : public ::testing::Test {
     const char* fixture = std::getenv("QM_SERVER_FIXTURE");
     ASSERT_NE(fixture, nullptr) << "QM_SERVER_FIXTURE is not set (run through ctest)";
     root_ = fixture;
-    ASSERT_TRUE(app_.m_collations.LoadFile(std::string(QM_SOURCE_DIR) + "/engine/" + kCollationFileName));
+    ASSERT_TRUE(collations_.LoadFile(std::string(QM_SOURCE_DIR) + "/engine/" + kCollationFileName));
   }
 
-  // Reads every row of the table whose files start with base, batch by batch.
-  TableRows ReadAll(CTableReader& reader, const std::string& base) {
+  // Reads the definition of the table whose files start with base and every
+  // row of it, batch by batch from the bookmarks. The fixture's tables are
+  // whole: nothing may be reported as damaged.
+  TableRows ReadAll(const std::string& base, const std::string& dictionaryName) {
     TableRows out;
-    reader.ReadMyiFile(FindFileIgnoringCase(base + ".myi"));
-    reader.ReadMydRows(FindFileIgnoringCase(base + ".myd"));
-    out.format = reader.m_recordFormat;
-    out.layoutMismatches = BuildMyisamLayout(reader.m_definition, reader.m_myiFields).mismatches;
+    MyiImage myi;
+    EXPECT_TRUE(ReadMyiFile(FindFileIgnoringCase(base + ".myi"), &myi));
+    out.packedRecordLength = myi.base.packedRecordLength;
+    DamageReport damage;  // outlives the row source that reports to it
+    CTableReader reader(collations_);
+    EXPECT_TRUE(reader.ReadFrmFile(base + ".frm")) << reader.frmError();
+    out.columns = reader.definition().m_columns;
+    EXPECT_TRUE(reader.OpenRows(TableFiles{base, dictionaryName}, nullptr, ExternalValues::kReadInFull, &damage))
+        << damage.Summary();
+    const auto* source = dynamic_cast<const MyisamRowSource*>(reader.rows());
+    EXPECT_NE(source, nullptr) << "not a MyISAM row source";
+    if (!source) return out;
+    out.format = source->format();
+    EXPECT_EQ(out.format, myi.format);
+    out.layoutMismatches = source->layout().mismatches;
+    RowBatch batch;
+    out.bookmarks.push_back(reader.rows()->First());
     // A batch holds 1000 rows; the fixture's tables hold far fewer batches.
-    for (int batch = 0; batch < 100; ++batch) {
-      out.batchSizes.push_back(reader.m_rows.size());
-      for (ValueRow& r : reader.m_rows) out.rows.push_back(std::move(r));
-      reader.m_rows.clear();
-      if (!reader.m_moreRows) break;
-      reader.m_moreRows = false;
-      uint64_t offset = reader.m_bookmarks.back().offset;
-      if (reader.m_recordFormat == RecordFormat::Dynamic)
-        reader.WalkDynamicRecords(offset);
-      else
-        reader.WalkFixedRecords(offset);
+    for (int round = 0; round < 100; ++round) {
+      reader.rows()->ReadBatch(out.bookmarks.back(), &batch);
+      out.batchSizes.push_back(batch.rows.size());
+      for (ValueRow& r : batch.rows) out.rows.push_back(std::move(r));
+      if (!batch.more) break;
+      out.bookmarks.push_back(batch.next);
     }
-    out.bookmarks.assign(reader.m_bookmarks.begin(), reader.m_bookmarks.end());
-    reader.CloseTableFiles();
+    EXPECT_TRUE(damage.empty()) << (damage.empty() ? "" : damage.Details().front());
     return out;
   }
 
   std::string root_;
-  AppValues app_;
+  CollationTable collations_;
 };
 
 TEST_F(MyisamServerTest, EveryMyisamTableEqualsTheServersSelect) {
@@ -125,18 +142,18 @@ TEST_F(MyisamServerTest, EveryMyisamTableEqualsTheServersSelect) {
     for (const FolderEntry& frm : ListFolder(folder, "*.frm")) {
       std::string stem = frm.name.substr(0, frm.name.size() - 4);
       std::string base = folder + "/" + stem;
-      CTableReader reader(app_);
-      if (!reader.ReadFrmFile(base + ".frm") || reader.m_definition.m_engineCode != kEngineMyISAM) continue;
+      CTableReader reader(collations_);
+      if (!reader.ReadFrmFile(base + ".frm") || reader.definition().m_engineCode != kEngineMyISAM) continue;
       std::string name = DecodeFileName(dbEntry.name) + "." + DecodeFileName(stem);
       SCOPED_TRACE(name);
       ++tables;
-      TableRows got = ReadAll(reader, base);
+      TableRows got = ReadAll(base, dbEntry.name + "/" + stem);
       EXPECT_EQ(got.layoutMismatches, 0u) << "the .frm and .MYI disagree on a column's place";
 
       std::stringstream in(testing_util::ReadWholeFile(root_ + "/expected/" + name + ".tsv"));
       std::string line;
       std::getline(in, line);  // the heading (the client writes none for an empty result)
-      const std::vector<COLUMNDEF>& columns = reader.m_definition.m_columns;
+      const std::vector<COLUMNDEF>& columns = got.columns;
       std::vector<std::string> expected, actual;
       while (std::getline(in, line)) {
         std::vector<std::string> fields = testing_util::SplitTabs(line);
@@ -187,9 +204,7 @@ TEST_F(MyisamServerTest, BatchesAndBookmarksOfLargeTables) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
     std::string base = root_ + "/data/myisam_rows/" + c.table;
-    CTableReader reader(app_);
-    ASSERT_TRUE(reader.ReadFrmFile(base + ".frm"));
-    TableRows got = ReadAll(reader, base);
+    TableRows got = ReadAll(base, std::string("myisam_rows/") + c.table);
     EXPECT_EQ(got.batchSizes, c.batches);
     ASSERT_EQ(got.bookmarks.size(), c.batches.size());
     EXPECT_EQ(got.bookmarks[0].offset, 0u);
@@ -197,7 +212,7 @@ TEST_F(MyisamServerTest, BatchesAndBookmarksOfLargeTables) {
       EXPECT_EQ(got.bookmarks[i].page, 0u);
       EXPECT_GT(got.bookmarks[i].offset, got.bookmarks[i - 1].offset);
       if (c.fixedSteps) {
-        EXPECT_EQ(got.bookmarks[i].offset, i * 1000 * uint64_t{reader.m_myiBase.packedRecordLength});
+        EXPECT_EQ(got.bookmarks[i].offset, i * 1000 * uint64_t{got.packedRecordLength});
       }
     }
   }

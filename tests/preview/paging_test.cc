@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "run/messages.h"
-#include "run/recording_display.h"
+#include "tests/recording_display.h"
 #include "run/recovery_session.h"
 #include "tests/test_util.h"
 
@@ -52,6 +52,7 @@ class PagingTest : public ::testing::Test {
     for (const Step& s : steps) {
       SCOPED_TRACE(std::string(s.move) + " to " + s.caption);
       display.m_messages.clear();
+      int sets = display.m_listSetCount;
       if (std::string(s.move) == "next") {
         session.OnNextRecords();
       } else {
@@ -65,6 +66,8 @@ class PagingTest : public ::testing::Test {
       EXPECT_EQ(display.m_messages == std::vector<std::string>{kNoMoreRecords}, s.noMore);
       EXPECT_FALSE(session.IsRunning());
       EXPECT_FALSE(display.m_busyShown);
+      // A page reaches the window in one call, or not at all.
+      EXPECT_LE(display.m_listSetCount - sets, 1);
     }
   }
 
@@ -94,7 +97,7 @@ TEST_F(PagingTest, ForwardToTheEndAndBackInEveryRecordFormat) {
         // Forward again from the bookmarks kept.
         {"next", "1000 rows to 2000", 1000, "1001", true, true, false},
     });
-    EXPECT_EQ(session.m_reader.m_bookmarks.size(), 3u);
+    EXPECT_EQ(session.pager().bookmarks().size(), 3u);
   }
 }
 
@@ -103,9 +106,9 @@ TEST_F(PagingTest, FullFirstBatchGivesAnEmptySecondPage) {
   EXPECT_EQ(display.m_caption, "rows_1000[1000]");
   Walk({{"next", "1000 rows to 1000", 0, "", true, false, true}});
   // Next again: only the message, nothing is read and no marker is added.
-  size_t marks = session.m_reader.m_bookmarks.size();
+  size_t marks = session.pager().bookmarks().size();
   Walk({{"next", "1000 rows to 1000", 0, "", true, false, true}});
-  EXPECT_EQ(session.m_reader.m_bookmarks.size(), marks);
+  EXPECT_EQ(session.pager().bookmarks().size(), marks);
   Walk({{"previous", "0 rows to 1000", 1000, "1", false, true, false}});
 }
 
@@ -114,12 +117,35 @@ TEST_F(PagingTest, ShortTableHasNoSecondBatch) {
   std::vector<std::vector<std::string>> shown = display.m_listRows;
   ASSERT_FALSE(shown.empty());
   EXPECT_TRUE(display.m_nextEnabled);
-  EXPECT_FALSE(NextBatchExists(session.m_reader));
+  EXPECT_FALSE(session.pager().NextBatchExists());
   // Next disables itself, without a message.
   session.OnNextRecords();
   EXPECT_FALSE(display.m_nextEnabled);
   EXPECT_TRUE(display.m_messages.empty());
   EXPECT_EQ(display.m_listRows, shown);  // the list stays as it is
+}
+
+// A second Open in the same window starts from a clean run: the system
+// tablespace's dictionary is loaded afresh, not appended to, and every table
+// reads as it did the first time.
+TEST_F(PagingTest, SecondScanReadsTheSameRows) {
+  const std::pair<const char*, const char*> tables[] = {
+      {"innodb_rows", "rows_2500"}, {"innodb_types", "temporals_dyn"}, {"myisam_rows", "rows_2500_dynamic"}};
+  std::vector<std::vector<std::vector<std::string>>> first;
+  for (const auto& [db, table] : tables) {
+    Select(table, db);
+    first.push_back(display.m_listRows);
+  }
+  RunSettings s;
+  ASSERT_EQ(CheckRunSettings(data, logs.path(), logs.path(), &s), "");
+  ASSERT_TRUE(session.StartRun(s));
+  session.WaitForScan();
+  for (size_t i = 0; i < std::size(tables); ++i) {
+    SCOPED_TRACE(tables[i].second);
+    Select(tables[i].second, tables[i].first);
+    EXPECT_FALSE(display.m_listRows.empty());
+    EXPECT_EQ(display.m_listRows, first[i]);
+  }
 }
 
 TEST_F(PagingTest, MovesAreRefusedWhileAProcessRuns) {

@@ -93,7 +93,7 @@ TEST_F(DriverTest, ViewAndTriggerShowTheSqlPaneWithPagingDisabled) {
     EXPECT_TRUE(display.m_pagingVisible);
     EXPECT_FALSE(display.m_nextEnabled);
     EXPECT_FALSE(display.m_previousEnabled);
-    EXPECT_TRUE(session.m_reader.m_definition.m_columns.empty());
+    EXPECT_TRUE(session.table().definition().m_columns.empty());
   }
 }
 
@@ -102,7 +102,6 @@ TEST_F(DriverTest, KeysListingKeepsItsFiveHeadingsForTheNextSelection) {
   ASSERT_EQ(session.OnCatalogueItemClick(keys), 1);
   EXPECT_EQ(display.m_listColumns,
             (std::vector<std::string>{"Column Name", "Data Type", "size", "Allow Nulls", "Key Name"}));
-  EXPECT_EQ(session.m_reader.m_definition.m_columns.size(), 5u);
   EXPECT_EQ(display.m_caption, "");  // fewer than two rows
   EXPECT_FALSE(display.m_nextEnabled);
   // The next selection removes exactly those five list columns.
@@ -110,13 +109,28 @@ TEST_F(DriverTest, KeysListingKeepsItsFiveHeadingsForTheNextSelection) {
   EXPECT_TRUE(display.m_listColumns.empty());
 }
 
-TEST_F(DriverTest, StaleItemDataReadsNothing) {
+// An item the session did not insert (or one of an earlier scan) names no
+// catalogue node: the click reads nothing.
+TEST_F(DriverTest, ItemsOfNoScanReadNothing) {
   TreeItem t1 = Node({"MYSQL database", top, "db", "Tables", "t1"});
-  for (int64_t stale : {int64_t{2}, int64_t{1000}, ITEM_KEYS - 10}) {
-    display.TreeSetData(t1, stale);
-    EXPECT_EQ(session.OnCatalogueItemClick(t1), 1);
-    EXPECT_EQ(display.m_caption, "t1");
+  for (TreeItem unknown : {TreeItem{t1 + 1000}, TreeItem{999999}}) {
+    EXPECT_EQ(session.NodeOfItem(unknown), kNoNode);
+    EXPECT_EQ(session.OnCatalogueItemClick(unknown), 1);
+    EXPECT_EQ(display.m_caption, "");
+    EXPECT_TRUE(display.m_listColumns.empty());
   }
+}
+
+// The table a click reads reports what could not be read: a table without
+// a readable definition is named in the output pane and the log.
+TEST_F(DriverTest, UnreadableTableIsReportedInTheOutputAndTheLog) {
+  ASSERT_EQ(session.OnCatalogueItemClick(Node({"MYSQL database", top, "db", "Tables", "t1"})), 1);
+  ASSERT_GE(display.m_output.size(), 2u);
+  const std::string& line = display.m_output[display.m_output.size() - 2];
+  EXPECT_EQ(line.rfind("t1: not read: the definition cannot be read", 0), 0u) << line;
+  EXPECT_NE(line.find(", see log"), std::string::npos);
+  EXPECT_NE(LogText().find("t1.frm at byte 0: the definition cannot be read"), std::string::npos);
+  EXPECT_EQ(session.damage().Count(DamageUnit::kTable), 1u);
 }
 
 }  // namespace

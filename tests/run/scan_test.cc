@@ -23,8 +23,8 @@ TEST_F(SessionTest, DataFolderWithoutSubFoldersIsTheOnlyDatabase) {
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Tree(), "MYSQL database\n  " + data + "/\n    data\n      Tables\n        t1\n          Keys\n");
   EXPECT_EQ(session.m_catalogue.m_databaseFolders, std::vector<std::string>{data});
-  EXPECT_EQ(session.TableBasePath(0), data + "/t1");
-  EXPECT_EQ(session.TableDictionaryName(0), "data/t1");
+  EXPECT_EQ(session.m_catalogue.TableBasePath(0), data + "/t1");
+  EXPECT_EQ(session.m_catalogue.TableDictionaryName(0), "data/t1");
 }
 
 TEST_F(SessionTest, TellsTablesViewsAndTriggersByTheirFirstBytes) {
@@ -51,6 +51,8 @@ TEST_F(SessionTest, TellsTablesViewsAndTriggersByTheirFirstBytes) {
             "MYSQL database\n  " + data +
                 "/\n    db\n      Tables\n        a.b\n          Keys\n        t1\n          Keys\n"
                 "      Trigger\n        part\n        T1\n      Views\n        V1\n        v2\n");
+  // The tree shows the catalogue's nodes, in their order.
+  EXPECT_EQ(session.m_catalogue.TreeText(), Tree());
   // Group nodes carry their markers, list nodes their 1-based positions.
   EXPECT_EQ(display.TreeGetData(Node({"MYSQL database"})), ITEM_GROUP);
   TreeItem db = Node({"MYSQL database", data + "/", "db"});
@@ -87,8 +89,8 @@ TEST_F(SessionTest, EncodedNamesAreDecodedForLabelsOnly) {
   dir.WriteFile("data/my@002ddb/my@002dtable.frm", kTableHead);
   ASSERT_TRUE(Scan());
   EXPECT_NE(Node({"MYSQL database", data + "/", "my-db", "Tables", "my-table"}), kNoTreeItem);
-  EXPECT_EQ(session.TableBasePath(0), data + "/my@002ddb/my@002dtable");
-  EXPECT_EQ(session.TableDictionaryName(0), "my@002ddb/my@002dtable");
+  EXPECT_EQ(session.m_catalogue.TableBasePath(0), data + "/my@002ddb/my@002dtable");
+  EXPECT_EQ(session.m_catalogue.TableDictionaryName(0), "my@002ddb/my@002dtable");
 }
 
 TEST_F(SessionTest, ReadOnlyDefinitionIsCatalogued) {
@@ -130,7 +132,7 @@ TEST_F(SessionTest, IbdataChosenByHand) {
     display.m_answerYes = true;
     display.m_browseAnswer = c.chosen;
     ASSERT_TRUE(Scan());
-    EXPECT_EQ(session.m_reader.m_systemFile.IsOpen(), c.loaded);
+    EXPECT_EQ(session.systemTablespace().IsOpen(), c.loaded);
     std::string log = LogText();
     log = log.substr(log.rfind('*'));  // this run's lines
     EXPECT_EQ(log.find("Manually browse ibdata1 File cannot be open\r\n") != std::string::npos, c.logged);
@@ -142,7 +144,7 @@ TEST_F(SessionTest, IbdataOfTheDataFolderIsOpened) {
   dir.WriteFile("data/ibdata1", std::string(16384, '\0'));
   dir.MakeFolder("data/db");
   ASSERT_TRUE(Scan());
-  EXPECT_TRUE(session.m_reader.m_systemFile.IsOpen());
+  EXPECT_TRUE(session.systemTablespace().IsOpen());
   EXPECT_TRUE(display.m_questions.empty());
   EXPECT_EQ(LogText().find("cannot be open"), std::string::npos);
 }
@@ -209,7 +211,7 @@ TEST(SessionStop, WorkerStopsBetweenEntriesAndThenEndsTheRun) {
   EXPECT_TRUE(session.m_catalogue.m_tables.empty());
   EXPECT_EQ(display.m_questions, std::vector<std::string>{kAskStop});
   EXPECT_EQ(display.m_output.back(), kScanStopped);
-  EXPECT_FALSE(session.m_reader.m_systemFile.IsOpen());
+  EXPECT_FALSE(session.systemTablespace().IsOpen());
   // A stop request does not outlive its run.
   display.stopAt.clear();
   ASSERT_TRUE(session.StartRun(s, LocalTime{2024, 1, 1, 0, 0, 1}));

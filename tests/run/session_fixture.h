@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/text.h"
-#include "run/recording_display.h"
+#include "tests/recording_display.h"
 #include "run/recovery_session.h"
 #include "tests/test_util.h"
 

@@ -137,3 +137,10 @@ INSERT INTO instant_drop SELECT n, n * 10, 'cd' FROM seq WHERE n > 60 AND n <= 9
 ALTER TABLE instant_drop MODIFY z CHAR(2) NOT NULL DEFAULT 'zz' FIRST, ALGORITHM=INSTANT;
 ALTER TABLE instant_drop ADD COLUMN w INT DEFAULT 5 AFTER z, ALGORITHM=INSTANT;
 INSERT INTO instant_drop (z, w, id, y) SELECT 'ef', n, n, n FROM seq WHERE n > 90 AND n <= 100;
+
+-- Long keys: few node pointers fit on a page, so 3000 rows make a tree of
+-- three levels (the damage tests zero a page of the middle level).
+CREATE TABLE deep_tree (
+  k VARCHAR(500) CHARACTER SET latin1 NOT NULL PRIMARY KEY, n INT NOT NULL
+) ENGINE=InnoDB;
+INSERT INTO deep_tree SELECT LPAD(n, 500, 'k'), n FROM seq WHERE n <= 3000;

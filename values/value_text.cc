@@ -1,19 +1,14 @@
-#include "engine/value_text.h"
+#include "values/value_text.h"
 
-#include <charconv>
-#include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 
 #include "engine/text.h"
+#include "values/sql_type.h"
 
 namespace qm {
 
 namespace {
-
-// Field types that choose the placeholders.
-bool IsBlobType(uint32_t type) { return type >= 249 && type <= 252; }
 
 // Below these stored sizes a binary string / a BLOB or TEXT is formatted in
 // full by the preview.
@@ -112,9 +107,10 @@ std::string BitCharacters(uint64_t bits, uint32_t width) {
   return out;
 }
 
-// BIT(m) as the (m + 7) / 8 bytes the server returns, big-endian.
-std::string BitBytes(uint64_t bits, uint32_t width) {
-  uint32_t n = (width + 7) / 8;
+// BIT(m) as the bytes of its stored form, big-endian, as the server returns
+// them (at least one byte, at most eight).
+std::string BitStoredBytes(uint64_t bits, uint32_t width) {
+  uint32_t n = BitBytes(width);
   if (n == 0) n = 1;
   if (n > 8) n = 8;
   std::string out;
@@ -131,80 +127,6 @@ std::string Printf(const char* format, double d) {
   std::snprintf(&big[0], big.size(), format, d);
   big.resize(static_cast<size_t>(n));
   return big;
-}
-
-// The significant digits of |x| (no trailing zeros) and the position of the
-// decimal point relative to them: x = 0.DIGITS * 10^point.
-struct Digits {
-  std::string digits;
-  int point = 0;
-};
-
-// Parses the scientific form "d[.ddd]e[+-]xx" of std::to_chars.
-Digits FromScientific(std::string_view s) {
-  Digits out;
-  size_t e = s.find('e');
-  for (size_t i = 0; i < e && i < s.size(); ++i)
-    if (s[i] >= '0' && s[i] <= '9') out.digits += s[i];
-  int exponent = 0;
-  if (e != std::string_view::npos) {
-    std::string_view ex = s.substr(e + 1);
-    if (!ex.empty() && ex[0] == '+') ex.remove_prefix(1);
-    std::from_chars(ex.data(), ex.data() + ex.size(), exponent);
-  }
-  while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
-  out.point = exponent + 1;
-  return out;
-}
-
-// The shortest digits that read back to x; when that takes more than
-// maxDigits, x rounded to maxDigits significant digits.
-Digits SignificantDigits(double x, int maxDigits) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  Digits shortest = FromScientific(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
-  if (static_cast<int>(shortest.digits.size()) <= maxDigits) return shortest;
-  r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, maxDigits - 1);
-  return FromScientific(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
-}
-
-// Beyond these powers of ten the server writes FLOAT and DOUBLE with an
-// exponent: numbers below 1e-15, and integers of 16 digits or more.
-constexpr int kMaxPointForPlainForm = 15;
-
-// The server's text of a FLOAT or DOUBLE without fixed decimals: at most 6
-// (FLOAT) or 17 (DOUBLE) significant digits, the shortest that reads back,
-// written plainly or as d.ddde[-]x by the size of the exponent. Negative zero
-// shows as 0; the server shows infinities and NaN (which no statement
-// stores) as 0 too.
-std::string ServerReal(double x, bool singlePrecision) {
-  if (x == 0 || !std::isfinite(x)) return "0";
-  Digits d = SignificantDigits(std::fabs(x), singlePrecision ? 6 : 17);
-  const int len = static_cast<int>(d.digits.size());
-  const int point = d.point;
-  std::string out = x < 0 ? "-" : "";
-  bool plain = point >= 1 - kMaxPointForPlainForm &&
-               (point <= kMaxPointForPlainForm || len > point);
-  if (plain) {
-    if (point <= 0) {
-      out += "0.";
-      out.append(static_cast<size_t>(-point), '0');
-      out += d.digits;
-    } else if (len > point) {
-      out += d.digits.substr(0, static_cast<size_t>(point));
-      out += '.';
-      out += d.digits.substr(static_cast<size_t>(point));
-    } else {
-      out += d.digits;
-      out.append(static_cast<size_t>(point - len), '0');
-    }
-    return out;
-  }
-  out += d.digits[0];
-  if (len > 1) out += "." + d.digits.substr(1);
-  out += 'e';
-  out += std::to_string(point - 1);
-  return out;
 }
 
 // Preview of a binary string or a binary BLOB.
@@ -240,22 +162,6 @@ std::string GeometryPreview(const Value& v, bool saveMode) {
 }
 
 }  // namespace
-
-std::string ServerRealText(double x, bool singlePrecision) { return ServerReal(x, singlePrecision); }
-
-std::string ServerFixedRealText(double x, unsigned decimals) {
-  if (!std::isfinite(x)) return "0";
-  // The column's scale is at most 30 digits.
-  if (decimals > 30) decimals = 30;
-  char buf[400];  // 309 integer digits at most, the point and 30 decimals
-  int n = std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(decimals), x);
-  std::string text(buf, n > 0 && static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : 0);
-  if (!text.empty() && text[0] == '-' &&
-      text.find_first_not_of("0.", 1) == std::string::npos) {
-    text.erase(0, 1);
-  }
-  return text;
-}
 
 std::string PreviewText(const Value& v, bool saveMode) {
   switch (v.kind) {
@@ -308,9 +214,9 @@ std::string ExactNumberText(const Value& v) {
     case ValueKind::kUnsigned:
       return std::to_string(v.u);
     case ValueKind::kFloat:
-      return v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerReal(v.d, true);
+      return v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerRealText(v.d, true);
     case ValueKind::kDouble:
-      return v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerReal(v.d, false);
+      return v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerRealText(v.d, false);
     default:
       return v.bytes;  // kDecimal
   }
@@ -347,7 +253,7 @@ std::string ExactText(const Value& v) {
     case ValueKind::kGeometry:
       return ExactHexForm(v.bytes);
     case ValueKind::kBit:
-      return ExactHexForm(BitBytes(v.u, v.width));
+      return ExactHexForm(BitStoredBytes(v.u, v.width));
     case ValueKind::kExternal:
       return "Large Size Blob Data";
   }

@@ -3,8 +3,8 @@
 // values; the preview texts of the record list, the exact texts of the
 // command-line tool and the SQL literals of a saved script are formatters
 // over them, so each storage rule is decoded in one place only.
-#ifndef QUARRIMEND_ENGINE_VALUE_H_
-#define QUARRIMEND_ENGINE_VALUE_H_
+#ifndef QUARRIMEND_VALUES_VALUE_H_
+#define QUARRIMEND_VALUES_VALUE_H_
 
 #include <cstdint>
 #include <string>
@@ -73,4 +73,4 @@ using ValueRow = std::vector<Value>;
 
 }  // namespace qm
 
-#endif  // QUARRIMEND_ENGINE_VALUE_H_
+#endif  // QUARRIMEND_VALUES_VALUE_H_

@@ -1,7 +1,7 @@
 // The preview and exact texts of hand-built values. The exact texts expected
 // here are what MariaDB 10.11's SELECT returned for the rows of
 // tests/server/sql/value_text.sql (mariadb --batch, time zone UTC).
-#include "engine/value_text.h"
+#include "values/value_text.h"
 
 #include <gtest/gtest.h>
 

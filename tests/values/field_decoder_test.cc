@@ -1,5 +1,5 @@
 // The storage rules shared by both engines, on hand-made bytes.
-#include "myisam/field_decoder.h"
+#include "values/field_decoder.h"
 
 #include <gtest/gtest.h>
 

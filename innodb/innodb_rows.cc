@@ -1,9 +1,12 @@
-// The row operations of CTableReader: describing a table from its .frm,
-// finding the leftmost leaf, reading the metadata of an instantly altered
-// table, and reading batches of rows.
+// The InnoDB row source: choosing how a table is described, finding its
+// leaves, reading the metadata of an instantly altered table, and reading
+// batches of rows.
 #include <string>
 
-#include "engine/table_reader.h"
+#include "innodb/innodb_rows.h"
+
+#include <utility>
+
 #include "innodb/btree.h"
 #include "innodb/external_value.h"
 #include "innodb/field_value.h"
@@ -64,32 +67,6 @@ bool FindFieldMap(const Tablespace& space, ByteView page, uint16_t origin, const
 }
 
 }  // namespace
-
-bool CTableReader::OpenTableTablespace(const std::string& path) {
-  m_tableFile.Close();
-  m_tablePageCount = 0;
-  if (!m_tableFile.Open(path)) return false;
-  m_tablePageCount = PageCountOf(m_tableFile);
-  return true;
-}
-
-uint32_t CTableReader::TableFileSpaceId() const {
-  std::vector<uint8_t> page;
-  Tablespace(&m_tableFile, m_tablePageCount).ReadPage(0, &page);
-  return ReadFilHeader(ByteView(page)).spaceId;
-}
-
-bool CTableReader::DescribeColumnsFromDefinition() {
-  m_innoColumnsByDefinition.clear();
-  for (const COLUMNDEF& def : m_definition.m_columns) {
-    if (def.isVirtual) continue;
-    m_innoColumnsByDefinition.push_back(DescribeColumn(def, m_app.m_collations));
-  }
-  m_innoColumns = ArrangePhysicalColumns(m_innoColumnsByDefinition, ClusteredKeyFromDefinition(m_definition));
-  m_innoLayout = CompactLayoutOf(m_innoColumns);
-  m_innoDefaults.assign(m_innoColumns.size(), InnoDefault());
-  return true;
-}
 
 namespace {
 
@@ -154,44 +131,26 @@ void ReadInstantMetadata(const Tablespace& space, uint32_t root, uint32_t leaf,
 
 }  // namespace
 
-uint32_t CTableReader::FindLeftmostLeafInTableFile(uint32_t root) {
-  Tablespace space(&m_tableFile, m_tablePageCount);
-  m_innoLayout = CompactLayoutOf(m_innoColumns);
-  uint32_t leaf = FindLeftmostLeaf(space, root, &m_innoLayout, &m_pageHeader);
-  if (leaf)
-    ReadInstantMetadata(space, root, leaf, m_innoColumnsByDefinition, &m_innoColumns, &m_innoLayout,
-                        &m_innoDefaults);
-  return leaf;
-}
-
-uint32_t CTableReader::FindLeftmostLeafInSystemFile(uint32_t root) {
-  Tablespace space(&m_systemFile, m_systemPageCount);
-  m_innoLayout = CompactLayoutOf(m_innoColumns);
-  uint32_t leaf = FindLeftmostLeaf(space, root, &m_innoLayout, &m_pageHeader);
-  if (leaf)
-    ReadInstantMetadata(space, root, leaf, m_innoColumnsByDefinition, &m_innoColumns, &m_innoLayout,
-                        &m_innoDefaults);
-  return leaf;
-}
-
 namespace {
 
 // An external field read in full from its BLOB pages: the local prefix,
 // then the chain's parts (one page of the chain held at a time).
-std::string ReadExternalInFull(const Tablespace& space, ByteView field) {
-  std::string out(field.chars(0, field.size() - kExternalReferenceSize));
-  ReadExternalValue(space, ReadExternalReference(field), [&out](ByteView part) {
-    out.append(part.chars());
+// False when the chain ended before the reference's length.
+bool ReadExternalInFull(const Tablespace& space, ByteView field, std::string* out) {
+  out->assign(field.chars(0, field.size() - kExternalReferenceSize));
+  ExternalReference ref = ReadExternalReference(field);
+  uint64_t got = ReadExternalValue(space, ref, [out](ByteView part) {
+    out->append(part.chars());
     return true;
   });
-  return out;
+  return got >= ref.length;
 }
 
 // externals: where external fields are read in full from; null leaves them
 // as kExternal values.
 ValueRow MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& columns,
                  const std::vector<InnoDefault>& defaults, const LeafRecord& record,
-                 const CollationTable& collations, const Tablespace* externals) {
+                 const CollationTable& collations, const Tablespace* externals, bool* chainBroken) {
   ValueRow row(def.m_columns.size());
   for (size_t c = 0; c < row.size(); ++c) {
     row[c].kind = ValueKind::kNone;
@@ -213,7 +172,7 @@ ValueRow MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& 
     }
     std::string whole;
     if (field.external && externals && field.bytes.size() >= kExternalReferenceSize) {
-      whole = ReadExternalInFull(*externals, field.bytes);
+      if (!ReadExternalInFull(*externals, field.bytes, &whole)) *chainBroken = true;
       field.bytes = ByteView(whole);
       field.external = false;
     }
@@ -224,57 +183,109 @@ ValueRow MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& 
 
 }  // namespace
 
-bool CTableReader::ReadRowsFromTableFile(uint64_t page, uint64_t offset) {
-  m_innoRowsInTableFile = true;
-  ReadInnoDbBatch(Tablespace(&m_tableFile, m_tablePageCount), page, offset);
-  return true;
+InnoDbRowSource::InnoDbRowSource(const TableDefinition& def, const CollationTable& collations,
+                                 ExternalValues externals, DamageSink* sink)
+    : def_(def), collations_(collations), externals_(externals), sink_(sink) {}
+
+std::unique_ptr<InnoDbRowSource> InnoDbRowSource::Open(const TableDefinition& def,
+                                                       const CollationTable& collations,
+                                                       const std::string& ibdPath, const SystemTablespace* system,
+                                                       const std::string& dictionaryName,
+                                                       ExternalValues externals, DamageSink* sink) {
+  auto source = std::make_unique<InnoDbRowSource>(def, collations, externals, sink);
+  if (!source->Start(ibdPath, system, dictionaryName)) return nullptr;
+  return source;
 }
 
-bool CTableReader::ReadRowsFromSystemFile(uint64_t page, uint64_t offset) {
-  m_innoRowsInTableFile = false;
-  ReadInnoDbBatch(Tablespace(&m_systemFile, m_systemPageCount), page, offset);
-  return true;
+void InnoDbRowSource::Damage(uint64_t offset, DamageUnit unit, const std::string& problem) {
+  if (sink_) sink_->Report(DamageEvent{fileName_, offset, unit, problem});
 }
 
-void CTableReader::ReadInnoDbBatch(const Tablespace& space, uint64_t page, uint64_t offset) {
-  m_moreRows = false;
-  if (page >= kFilNull || offset >= kInnoPageSize) return;
-  LeafWalk walk(space, &m_innoLayout);
-  walk.Start(static_cast<uint32_t>(page), static_cast<uint16_t>(offset));
-  LeafRecord record;
-  size_t read = 0;
-  // At most maxRowsPerBatch rows; the walk visits each page once.
-  while (read < maxRowsPerBatch && walk.Next(&record)) {
-    m_rows.push_back(MakeRow(m_definition, m_innoColumns, m_innoDefaults, record, m_app.m_collations,
-                             m_loadExternalValues ? &space : nullptr));
-    ++read;
-  }
-  if (read == maxRowsPerBatch && walk.Next(&record)) {
-    m_moreRows = true;
-    if (!m_suppressBookmarks) m_bookmarks.push_back(RowBookmark{record.page, record.origin});
-  }
-  m_pageHeader = walk.lastHeader();
-}
-
-bool CTableReader::StartInnoDbTable(const std::string& dictionaryName) {
-  const bool in_table_file = m_tableFile.IsOpen();
-  uint64_t id = m_systemFile.IsOpen() ? FindTableId(dictionaryName) : 0;
-  const SysTableEntry* entry = id ? FindSysTable(id) : nullptr;
-  uint32_t root = 0;
-  if (entry && entry->spaceId == (in_table_file ? TableFileSpaceId() : 0)) root = FindClusteredIndexRoot(id);
-  if (root != 0) {
-    DescribeColumnsFromDictionary(id);
-  } else if (in_table_file) {
-    DescribeColumnsFromDefinition();
-    root = 3;  // the clustered index root of a file-per-table tablespace
+bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* system,
+                            const std::string& dictionaryName) {
+  const bool inTableFile = tableFile_.Open(ibdPath);
+  const bool haveSystem = system && system->IsOpen();
+  if (inTableFile) {
+    space_ = Tablespace(&tableFile_, PageCountOf(tableFile_));
+    fileName_ = ibdPath;
+  } else if (haveSystem) {
+    space_ = system->space();
+    fileName_ = system->path();
   } else {
+    fileName_ = ibdPath;
+    Damage(0, DamageUnit::kTable, "no tablespace holds the table (no .ibd file, and no ibdata1 was loaded)");
     return false;
   }
-  m_blobsFromTableFile = in_table_file;
-  uint32_t leaf = in_table_file ? FindLeftmostLeafInTableFile(root) : FindLeftmostLeafInSystemFile(root);
-  if (leaf == 0) return false;
-  m_bookmarks.push_back(RowBookmark{leaf, 0});
-  return in_table_file ? ReadRowsFromTableFile(leaf, 0) : ReadRowsFromSystemFile(leaf, 0);
+
+  // The dictionary describes the table when it lists it in this tablespace:
+  // the .ibd's own space id, or 0 for the system tablespace.
+  uint64_t id = haveSystem ? system->FindTableId(dictionaryName) : 0;
+  const SysTableEntry* entry = id ? system->FindSysTable(id) : nullptr;
+  uint32_t root = 0;
+  if (entry) {
+    uint32_t spaceId = 0;
+    if (inTableFile) {
+      std::vector<uint8_t> page;
+      space_.ReadPage(0, &page);
+      spaceId = ReadFilHeader(ByteView(page)).spaceId;
+    }
+    if (entry->spaceId == spaceId) root = system->FindClusteredIndexRoot(id);
+  }
+  ClusteredFields fields;
+  if (root != 0) {
+    fields = DescribeColumnsFromDictionary(def_, system->dictionary(), id, collations_);
+  } else if (inTableFile) {
+    fields = DescribeColumnsFromDefinition(def_, collations_);
+    root = 3;  // the clustered index root of a file-per-table tablespace
+  } else {
+    Damage(0, DamageUnit::kTable, "the dictionary of ibdata1 does not list the table, and it has no .ibd file");
+    return false;
+  }
+  byDefinition_ = std::move(fields.byDefinition);
+  columns_ = std::move(fields.physical);
+  layout_ = CompactLayoutOf(columns_);
+  defaults_.assign(columns_.size(), InnoDefault());
+
+  uint32_t leaf = FindLeftmostLeaf(space_, root, &layout_);
+  leaves_ = ListLeafPages(space_, root, &layout_, sink_, fileName_);
+  if (leaf != 0) {
+    ReadInstantMetadata(space_, root, leaf, byDefinition_, &columns_, &layout_, &defaults_);
+  } else if (leaves_.first() != 0) {
+    // The leftmost leaf cannot be reached from the root's first pointers:
+    // the walk starts at the first leaf the levels above name.
+    leaf = leaves_.first();
+  } else {
+    Damage(uint64_t{root} * kInnoPageSize, DamageUnit::kTable,
+           "the clustered index root (page " + std::to_string(root) + ") leads to no leaf page");
+    return false;
+  }
+  firstLeaf_ = leaf;
+  return true;
+}
+
+void InnoDbRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
+  batch->Clear();
+  // Record origins lie inside a 16 KiB page.
+  const uint64_t offset = from.offset % 65536;
+  if (from.page >= kFilNull || offset >= kInnoPageSize) return;
+  LeafWalk walk(space_, &layout_);
+  walk.SetDamageSink(sink_, fileName_);
+  walk.SetLeafOrder(&leaves_);
+  walk.Start(static_cast<uint32_t>(from.page), static_cast<uint16_t>(offset));
+  const Tablespace* externals = externals_ == ExternalValues::kReadInFull ? &space_ : nullptr;
+  LeafRecord record;
+  // At most maxRowsPerBatch rows; the walk visits each page once.
+  while (batch->rows.size() < maxRowsPerBatch && walk.Next(&record)) {
+    bool chainBroken = false;
+    batch->rows.push_back(MakeRow(def_, columns_, defaults_, record, collations_, externals, &chainBroken));
+    if (chainBroken)
+      Damage(uint64_t{record.page} * kInnoPageSize + record.origin, DamageUnit::kChain,
+             "the BLOB page chain of a value ends early (the value is cut short)");
+  }
+  if (batch->rows.size() == maxRowsPerBatch && walk.Next(&record)) {
+    batch->more = true;
+    batch->next = RowBookmark{record.page, record.origin};
+  }
 }
 
 }  // namespace qm

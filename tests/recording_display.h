@@ -1,8 +1,7 @@
-// RecordingDisplay: the display operations kept in memory, for the
-// command-line tool and the tests. Thread-safe, so a scan worker may call it
+// RecordingDisplay: the display operations kept in memory, for the tests. Thread-safe, so a scan worker may call it
 // while another thread waits.
-#ifndef QUARRIMEND_RUN_RECORDING_DISPLAY_H_
-#define QUARRIMEND_RUN_RECORDING_DISPLAY_H_
+#ifndef QUARRIMEND_TESTS_RECORDING_DISPLAY_H_
+#define QUARRIMEND_TESTS_RECORDING_DISPLAY_H_
 
 #include <mutex>
 #include <string>
@@ -31,9 +30,6 @@ class RecordingDisplay : public IDisplay {
   void TreeDeleteAll() override;
   TreeItem TreeInsert(const std::string& label, int icon, TreeItem parent) override;
   void TreeSetData(TreeItem item, int64_t data) override;
-  int64_t TreeGetData(TreeItem item) override;
-  std::string TreeGetText(TreeItem item) override;
-  TreeItem TreeGetParent(TreeItem item) override;
   void TreeSelect(TreeItem item) override;
   void TreeExpand(TreeItem item) override;
   void TreeSetBusy(bool busy) override;
@@ -45,8 +41,7 @@ class RecordingDisplay : public IDisplay {
   void ListDeleteColumns(size_t count) override;
   void ListDeleteAllColumns() override;
   void ListAddColumn(const std::string& heading, int width) override;
-  void ListAddRow(const std::vector<std::string>& cells) override;
-  size_t ListRowCount() override;
+  void ListSetRows(std::vector<std::vector<std::string>> rows) override;
   void ListShow(bool visible) override;
   void SqlSetText(const std::string& text) override;
   void SqlShow(bool visible) override;
@@ -58,6 +53,12 @@ class RecordingDisplay : public IDisplay {
   std::string BrowseForFile() override;
 
   // Reading what was shown (call when no other thread is writing).
+  int64_t TreeGetData(TreeItem item);
+  std::string TreeGetText(TreeItem item);
+  TreeItem TreeGetParent(TreeItem item);
+  size_t ListRowCount();
+  // How often the rows were replaced (a page reaches the window in one call).
+  int m_listSetCount = 0;
   const std::vector<TreeItem>& TopNodes() const { return top_; }
   const Node* GetNode(TreeItem item) const;
   // The child of parent (kNoTreeItem: a top node) labelled label, or kNoTreeItem.
@@ -91,4 +92,4 @@ class RecordingDisplay : public IDisplay {
 
 }  // namespace qm
 
-#endif  // QUARRIMEND_RUN_RECORDING_DISPLAY_H_
+#endif  // QUARRIMEND_TESTS_RECORDING_DISPLAY_H_

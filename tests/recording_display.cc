@@ -1,4 +1,4 @@
-#include "run/recording_display.h"
+#include "tests/recording_display.h"
 
 #include <functional>
 
@@ -118,9 +118,10 @@ void RecordingDisplay::ListAddColumn(const std::string& heading, int /*width*/) 
   m_listColumns.push_back(heading);
 }
 
-void RecordingDisplay::ListAddRow(const std::vector<std::string>& cells) {
+void RecordingDisplay::ListSetRows(std::vector<std::vector<std::string>> rows) {
   std::lock_guard<std::mutex> lock(mutex_);
-  m_listRows.push_back(cells);
+  m_listRows = std::move(rows);
+  ++m_listSetCount;
 }
 
 size_t RecordingDisplay::ListRowCount() {

@@ -1,0 +1,83 @@
+// The rows of an InnoDB table: its clustered index, in the table's own
+// tablespace (.ibd) or in the system tablespace, read leaf after leaf.
+#ifndef QUARRIMEND_INNODB_INNODB_ROWS_H_
+#define QUARRIMEND_INNODB_INNODB_ROWS_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/collations.h"
+#include "engine/damage.h"
+#include "engine/file.h"
+#include "engine/table_definition.h"
+#include "innodb/btree.h"
+#include "innodb/column_desc.h"
+#include "innodb/instant.h"
+#include "innodb/page.h"
+#include "innodb/record.h"
+#include "innodb/system_tablespace.h"
+#include "values/row_source.h"
+
+namespace qm {
+
+// What becomes of values stored on BLOB pages outside their record.
+enum class ExternalValues : uint8_t {
+  kPlaceholder,  // kExternal values (the record list's "Large Size Blob Data")
+  kReadInFull,   // read from their page chains into the row
+};
+
+class InnoDbRowSource : public RowSource {
+ public:
+  // Opens the rows of the table of def. ibdPath names its own tablespace
+  // (it may be missing: then the rows are looked for in the system
+  // tablespace). The dictionary of system, when loaded, describes the table
+  // when it lists it in the same tablespace; else the .frm alone does.
+  // Null when no rows can be read; the reason goes to sink as damage of the
+  // whole table. system and sink must outlive the source.
+  static std::unique_ptr<InnoDbRowSource> Open(const TableDefinition& def, const CollationTable& collations,
+                                               const std::string& ibdPath, const SystemTablespace* system,
+                                               const std::string& dictionaryName, ExternalValues externals,
+                                               DamageSink* sink);
+
+  InnoDbRowSource(const TableDefinition& def, const CollationTable& collations, ExternalValues externals,
+                  DamageSink* sink);
+
+  RowBookmark First() const override { return RowBookmark{firstLeaf_, 0}; }
+  void ReadBatch(const RowBookmark& from, RowBatch* batch) override;
+
+  // True when the rows come from the table's own .ibd file.
+  bool InTableFile() const { return tableFile_.IsOpen(); }
+  const std::vector<InnoColumnDesc>& columns() const { return columns_; }
+  const Tablespace& space() const { return space_; }
+  const std::string& fileName() const { return fileName_; }
+
+ private:
+  bool Start(const std::string& ibdPath, const SystemTablespace* system, const std::string& dictionaryName);
+  void Damage(uint64_t offset, DamageUnit unit, const std::string& problem);
+
+  const TableDefinition& def_;
+  const CollationTable& collations_;
+  ExternalValues externals_;
+  DamageSink* sink_;
+  File tableFile_;
+  Tablespace space_;
+  std::string fileName_;
+  // The fields of the clustered index in record order, its stored columns
+  // in definition order, the compact-format view with the core fields of
+  // an instantly altered table, and per field the value of records that
+  // lack it.
+  std::vector<InnoColumnDesc> columns_;
+  std::vector<InnoColumnDesc> byDefinition_;
+  CompactIndexLayout layout_;
+  std::vector<InnoDefault> defaults_;
+  // The leaf pages in key order as the levels above name them: where the
+  // walk goes on when a leaf's next link is broken.
+  LeafOrder leaves_;
+  uint32_t firstLeaf_ = 0;
+};
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_INNODB_INNODB_ROWS_H_

@@ -1,0 +1,61 @@
+// The rows of a MyISAM table: the .MYI header (record format, base
+// information, field definitions) and the .MYD walks over fixed-length
+// slots or variable-length records in linked blocks.
+#ifndef QUARRIMEND_MYISAM_MYISAM_ROWS_H_
+#define QUARRIMEND_MYISAM_MYISAM_ROWS_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/collations.h"
+#include "engine/damage.h"
+#include "engine/file.h"
+#include "engine/table_definition.h"
+#include "myisam/myi_format.h"
+#include "myisam/record_layout.h"
+#include "values/row_source.h"
+
+namespace qm {
+
+// Reads the record format, base information and field definitions of a
+// .MYI file. False when the file cannot be opened or holds no more than its
+// 24 header bytes (*out is then left as it was).
+bool ReadMyiFile(const std::string& path, MyiImage* out);
+
+class MyisamRowSource : public RowSource {
+ public:
+  // The table of def whose .MYI says myi and whose .MYD is open in myd.
+  // sink receives what the walks pass over; it must outlive the source.
+  MyisamRowSource(const TableDefinition& def, const MyiImage& myi, File myd, const CollationTable& collations,
+                  DamageSink* sink);
+
+  // Opens the .MYD of a table (myiPath may name a missing file: the
+  // definition then describes fixed-length slots). Null when no rows can be
+  // read; the reason goes to sink as damage of the whole table.
+  static std::unique_ptr<MyisamRowSource> Open(const TableDefinition& def, const std::string& myiPath,
+                                                const std::string& mydPath, const CollationTable& collations,
+                                                DamageSink* sink);
+
+  RowBookmark First() const override { return RowBookmark{0, 0}; }
+  void ReadBatch(const RowBookmark& from, RowBatch* batch) override;
+
+  RecordFormat format() const { return myi_.format; }
+  const MyisamLayout& layout() const { return layout_; }
+
+ private:
+  void WalkFixedRecords(uint64_t start, RowBatch* batch);
+  void WalkDynamicRecords(uint64_t start, RowBatch* batch);
+  void Damage(uint64_t offset, DamageUnit unit, const std::string& problem);
+
+  const TableDefinition& def_;
+  MyiImage myi_;
+  File myd_;
+  const CollationTable& collations_;
+  DamageSink* sink_;
+  MyisamLayout layout_;
+};
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_MYISAM_MYISAM_ROWS_H_

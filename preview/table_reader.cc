@@ -1,0 +1,54 @@
+#include "preview/table_reader.h"
+
+#include "definitions/frm_reader.h"
+#include "engine/folder.h"
+#include "myisam/myisam_rows.h"
+
+namespace qm {
+
+std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const CollationTable& collations,
+                                         const TableFiles& files, const SystemTablespace* system,
+                                         ExternalValues externals, DamageSink* sink) {
+  // MySQL on Linux writes t.MYI / t.MYD; the files are found whatever the
+  // case of their extensions.
+  switch (def.m_engineCode) {
+    case kEngineMyISAM:
+      return MyisamRowSource::Open(def, FindFileIgnoringCase(files.base + ".myi"),
+                                   FindFileIgnoringCase(files.base + ".myd"), collations, sink);
+    case kEngineInnoDB:
+      return InnoDbRowSource::Open(def, collations, FindFileIgnoringCase(files.base + ".ibd"), system,
+                                   files.dictionaryName, externals, sink);
+    default:
+      if (sink)
+        sink->Report(DamageEvent{files.base + ".frm", 3, DamageUnit::kTable,
+                                 "the storage engine of the table (code " + std::to_string(def.m_engineCode) +
+                                     ") is not read"});
+      return nullptr;
+  }
+}
+
+bool CTableReader::ReadFrmFile(const std::string& path) {
+  Close();
+  return qm::ReadFrmFile(path, collations_, &definition_, &frmError_);
+}
+
+bool CTableReader::OpenRows(const TableFiles& files, const SystemTablespace* system, ExternalValues externals,
+                            DamageSink* sink) {
+  rows_.reset();
+  if (definition_.m_columns.empty()) {
+    if (sink)
+      sink->Report(DamageEvent{files.base + ".frm", 0, DamageUnit::kTable,
+                               "the definition cannot be read (" + frmError_ + ")"});
+    return false;
+  }
+  rows_ = OpenRowSource(definition_, collations_, files, system, externals, sink);
+  return rows_ != nullptr;
+}
+
+void CTableReader::Close() {
+  rows_.reset();
+  definition_ = TableDefinition();
+  frmError_.clear();
+}
+
+}  // namespace qm

@@ -1,0 +1,66 @@
+// CTableReader: the table a selection shows. It reads the table's
+// definition from its .frm file and opens its rows through the row source
+// of its storage engine; OpenRowSource is the one place that knows both
+// engines.
+#ifndef QUARRIMEND_PREVIEW_TABLE_READER_H_
+#define QUARRIMEND_PREVIEW_TABLE_READER_H_
+
+#include <memory>
+#include <string>
+
+#include "engine/collations.h"
+#include "engine/damage.h"
+#include "engine/table_definition.h"
+#include "innodb/innodb_rows.h"
+#include "innodb/system_tablespace.h"
+#include "values/row_source.h"
+
+namespace qm {
+
+// Where a table's files are: base is the data folder's database folder
+// joined with the table's stored name (no extension); dictionaryName is
+// "database/table" as the InnoDB dictionary lists it.
+struct TableFiles {
+  std::string base;
+  std::string dictionaryName;
+};
+
+// The row source of the table of def, by its storage engine: MyISAM from
+// base.MYI/.MYD, InnoDB from base.ibd or the system tablespace. Null when
+// no rows can be read; the reason goes to sink.
+std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const CollationTable& collations,
+                                         const TableFiles& files, const SystemTablespace* system,
+                                         ExternalValues externals, DamageSink* sink);
+
+class CTableReader {
+ public:
+  explicit CTableReader(const CollationTable& collations) : collations_(collations) {}
+  CTableReader(const CTableReader&) = delete;
+  CTableReader& operator=(const CTableReader&) = delete;
+
+  // Reads the definition of the .frm file at path, replacing the one held
+  // (and closing its rows). False when it could not be read: frmError()
+  // says why, definition() holds what was read before the failure.
+  bool ReadFrmFile(const std::string& path);
+  // Opens the rows of the table whose definition is held. False when no
+  // rows can be read (the reason went to sink).
+  bool OpenRows(const TableFiles& files, const SystemTablespace* system, ExternalValues externals,
+                DamageSink* sink);
+  // Closes the rows and forgets the definition.
+  void Close();
+
+  const TableDefinition& definition() const { return definition_; }
+  const std::string& frmError() const { return frmError_; }
+  // The open row source, or null.
+  RowSource* rows() const { return rows_.get(); }
+
+ private:
+  const CollationTable& collations_;
+  TableDefinition definition_;
+  std::string frmError_;
+  std::unique_ptr<RowSource> rows_;
+};
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_PREVIEW_TABLE_READER_H_

@@ -1,0 +1,27 @@
+// Character data of any character set as UTF-8, and the value of a
+// character or binary column.
+#ifndef QUARRIMEND_VALUES_CHARACTER_H_
+#define QUARRIMEND_VALUES_CHARACTER_H_
+
+#include <string>
+#include <string_view>
+
+#include "engine/byte_view.h"
+#include "engine/collations.h"
+#include "engine/table_definition.h"
+#include "values/value.h"
+
+namespace qm {
+
+// Character data of a character set (by its name in the collation table) as
+// UTF-8: utf8/utf8mb3/utf8mb4 as they are, latin1 as Windows-1252, ucs2,
+// utf16 and utf32 big-endian, utf16le, other sets through iconv; an unknown
+// set: valid UTF-8 as it is, else Windows-1252.
+std::string DecodeStoredText(std::string_view bytes, const std::string& charsetName);
+// A character or binary value of column c: kBinary for collation 63, else
+// kString in UTF-8 (padded CHAR loses its trailing spaces when stripPad).
+Value StringValue(const COLUMNDEF& c, ByteView bytes, const CollationTable& collations, bool stripPad);
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_VALUES_CHARACTER_H_

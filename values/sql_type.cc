@@ -1,0 +1,152 @@
+#include "values/sql_type.h"
+
+#include <array>
+
+namespace qm {
+namespace {
+
+constexpr uint8_t kNoWidth = 0;
+constexpr uint8_t kTimeWidth = 10;      // HH:MM:SS with up to 3 hour digits
+constexpr uint8_t kDateTimeWidth = 19;  // YYYY-MM-DD HH:MM:SS
+
+// One line per type code: class, size rule, bytes, display width, stored as
+// an integer, always unsigned.
+constexpr SqlType kTypes[] = {
+    {kTypeDecimalOld, TypeClass::kDecimal, SizeRule::kLength, 0, kNoWidth, false, false},
+    {kTypeTiny, TypeClass::kInteger, SizeRule::kFixed, 1, kNoWidth, true, false},
+    {kTypeShort, TypeClass::kInteger, SizeRule::kFixed, 2, kNoWidth, true, false},
+    {kTypeLong, TypeClass::kInteger, SizeRule::kFixed, 4, kNoWidth, true, false},
+    {kTypeFloat, TypeClass::kFloat, SizeRule::kFixed, 4, kNoWidth, false, false},
+    {kTypeDouble, TypeClass::kFloat, SizeRule::kFixed, 8, kNoWidth, false, false},
+    {kTypeNull, TypeClass::kNull, SizeRule::kNone, 0, kNoWidth, false, false},
+    {kTypeTimestamp, TypeClass::kTemporal, SizeRule::kFixed, 4, kDateTimeWidth, true, true},
+    {kTypeLongLong, TypeClass::kInteger, SizeRule::kFixed, 8, kNoWidth, true, false},
+    {kTypeInt24, TypeClass::kInteger, SizeRule::kFixed, 3, kNoWidth, true, false},
+    {kTypeDate, TypeClass::kTemporal, SizeRule::kFixed, 4, kNoWidth, true, false},
+    {kTypeTime, TypeClass::kTemporal, SizeRule::kFixed, 3, kTimeWidth, true, false},
+    {kTypeDatetime, TypeClass::kTemporal, SizeRule::kFixed, 8, kDateTimeWidth, true, false},
+    {kTypeYear, TypeClass::kTemporal, SizeRule::kFixed, 1, kNoWidth, true, true},
+    {kTypeNewDate, TypeClass::kTemporal, SizeRule::kFixed, 3, kNoWidth, true, false},
+    {kTypeVarchar, TypeClass::kCharacter, SizeRule::kVarLength, 0, kNoWidth, false, false},
+    {kTypeBit, TypeClass::kBit, SizeRule::kBits, 0, kNoWidth, false, true},
+    {kTypeTimestamp2, TypeClass::kTemporal, SizeRule::kFraction, 4, kDateTimeWidth, false, true},
+    {kTypeDatetime2, TypeClass::kTemporal, SizeRule::kFraction, 5, kDateTimeWidth, false, false},
+    {kTypeTime2, TypeClass::kTemporal, SizeRule::kFraction, 3, kTimeWidth, false, false},
+    {kTypeJson, TypeClass::kJson, SizeRule::kBlob, 4, kNoWidth, false, false},
+    {kTypeNewDecimal, TypeClass::kDecimal, SizeRule::kDecimal, 0, kNoWidth, false, false},
+    {kTypeEnum, TypeClass::kEnum, SizeRule::kEnum, 0, kNoWidth, true, true},
+    {kTypeSet, TypeClass::kSet, SizeRule::kSet, 0, kNoWidth, true, true},
+    {kTypeTinyBlob, TypeClass::kBlob, SizeRule::kBlob, 1, kNoWidth, false, false},
+    {kTypeMediumBlob, TypeClass::kBlob, SizeRule::kBlob, 3, kNoWidth, false, false},
+    {kTypeLongBlob, TypeClass::kBlob, SizeRule::kBlob, 4, kNoWidth, false, false},
+    {kTypeBlob, TypeClass::kBlob, SizeRule::kBlob, 2, kNoWidth, false, false},
+    {kTypeVarString, TypeClass::kCharacter, SizeRule::kLength, 0, kNoWidth, false, false},
+    {kTypeString, TypeClass::kCharacter, SizeRule::kLength, 0, kNoWidth, false, false},
+    {kTypeGeometry, TypeClass::kGeometry, SizeRule::kBlob, 4, kNoWidth, false, false},
+};
+
+// Type codes fit a byte.
+constexpr size_t kCodes = 256;
+
+const std::array<SqlType, kCodes>& TypesByCode() {
+  static const std::array<SqlType, kCodes> byCode = [] {
+    std::array<SqlType, kCodes> out{};
+    for (size_t code = 0; code < kCodes; ++code) out[code].code = static_cast<uint32_t>(code);
+    for (const SqlType& t : kTypes) out[t.code] = t;
+    return out;
+  }();
+  return byCode;
+}
+
+constexpr uint32_t kDigitsPerGroup = 9;
+constexpr size_t kDigitBytes[kDigitsPerGroup + 1] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
+constexpr uint32_t kMaxFractionDigits = 6;
+// A VARCHAR of up to this many bytes has a one-byte length prefix.
+constexpr uint32_t kShortVarcharLength = 255;
+
+// The pack flags name the length prefix of a value stored like a BLOB by
+// the integer type of that size (bits 3-6); 0 when they name none.
+uint32_t PrefixFromPackFlags(const COLUMNDEF& c) {
+  switch ((c.packFlags >> 3) & 15u) {
+    case kTypeTiny: return 1;
+    case kTypeShort: return 2;
+    case kTypeInt24: return 3;
+    case kTypeLong: return 4;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+const SqlType& SqlTypeOf(uint32_t code) {
+  static const SqlType kUnknownType{};
+  return code < kCodes ? TypesByCode()[code] : kUnknownType;
+}
+
+bool IsBlobType(uint32_t code) { return SqlTypeOf(code).typeClass == TypeClass::kBlob; }
+
+bool IsStoredAsBlob(uint32_t code) { return SqlTypeOf(code).size == SizeRule::kBlob; }
+
+size_t IntegerWidth(uint32_t code) {
+  const SqlType& t = SqlTypeOf(code);
+  return t.integerStored && t.size == SizeRule::kFixed ? t.bytes : 0;
+}
+
+size_t FractionBytes(uint32_t precision) { return (precision + 1) / 2; }
+
+uint32_t TemporalPrecision(const COLUMNDEF& c) {
+  uint32_t base = SqlTypeOf(c.type).displayWidth;
+  if (base == 0 || c.length <= base + 1) return 0;
+  uint32_t digits = c.length - base - 1;
+  return digits > kMaxFractionDigits ? kMaxFractionDigits : digits;
+}
+
+size_t DecimalGroupBytes(uint32_t digits) { return digits <= kDigitsPerGroup ? kDigitBytes[digits] : 0; }
+
+size_t DecimalBinarySize(uint32_t precision, uint32_t scale) {
+  if (scale > precision) return 0;
+  uint32_t intg = precision - scale;
+  return (intg / kDigitsPerGroup) * 4 + kDigitBytes[intg % kDigitsPerGroup] +
+         (scale / kDigitsPerGroup) * 4 + kDigitBytes[scale % kDigitsPerGroup];
+}
+
+size_t EnumPackLength(size_t members) { return members < 256 ? 1 : 2; }
+
+size_t SetPackLength(size_t members) {
+  size_t n = (members + 7) / 8;
+  if (n == 0) return 1;
+  return n > 4 ? 8 : n;
+}
+
+uint32_t BitBytes(uint32_t bits) { return bits / 8 + (bits % 8 ? 1 : 0); }
+
+uint32_t StoredSize(const COLUMNDEF& c) {
+  const SqlType& t = SqlTypeOf(c.type);
+  switch (t.size) {
+    case SizeRule::kNone: return 0;
+    case SizeRule::kFixed: return t.bytes;
+    case SizeRule::kFraction: return t.bytes + static_cast<uint32_t>(FractionBytes(TemporalPrecision(c)));
+    case SizeRule::kDecimal: return static_cast<uint32_t>(DecimalBinarySize(c.precision, c.decimals));
+    case SizeRule::kLength:
+    case SizeRule::kVarLength:
+    case SizeRule::kBlob: return c.length;
+    case SizeRule::kEnum: return static_cast<uint32_t>(EnumPackLength(c.values.size()));
+    case SizeRule::kSet: return static_cast<uint32_t>(SetPackLength(c.values.size()));
+    case SizeRule::kBits: return BitBytes(c.length);
+  }
+  return 0;
+}
+
+uint32_t LengthPrefixBytes(const COLUMNDEF& c) {
+  const SqlType& t = SqlTypeOf(c.type);
+  switch (t.size) {
+    case SizeRule::kVarLength: return c.length <= kShortVarcharLength ? 1 : 2;
+    case SizeRule::kBlob: {
+      uint32_t named = PrefixFromPackFlags(c);
+      return named ? named : t.bytes;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace qm

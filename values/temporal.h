@@ -1,0 +1,37 @@
+// Temporal values from their stored forms: the old integer forms of DATE,
+// TIME and DATETIME, the 3-byte DATE, the binary TIME2, DATETIME2 and
+// TIMESTAMP2 (big-endian, then the fraction bytes), and timestamps as
+// seconds since 1970. Sizes and fractional digits are rules of
+// values/sql_type.h.
+#ifndef QUARRIMEND_VALUES_TEMPORAL_H_
+#define QUARRIMEND_VALUES_TEMPORAL_H_
+
+#include <cstdint>
+
+#include "engine/byte_view.h"
+#include "values/value.h"
+
+namespace qm {
+
+// DATE, 3 bytes: day in bits 0-4, month in 5-8, year from bit 9.
+TemporalParts DecodeDate(uint32_t value);
+// Old DATE (type 10): the integer YYYYMMDD.
+TemporalParts DecodeDateNumber(uint32_t yyyymmdd);
+// Old TIME: the signed integer [-]HHMMSS.
+TemporalParts DecodeTimeNumber(int32_t hhmmss);
+// Old DATETIME: the integer YYYYMMDDHHMMSS.
+TemporalParts DecodeDateTimeNumber(uint64_t yyyymmddhhmmss);
+// TIME2: 3 big-endian bytes offset by 0x800000, then the fraction bytes.
+TemporalParts DecodeTime2(ByteView b, uint32_t precision);
+// DATETIME2: 5 big-endian bytes offset by 2^39 (year*13+month, day, hour,
+// minute, second), then the fraction bytes.
+TemporalParts DecodeDateTime2(ByteView b, uint32_t precision);
+// TIMESTAMP2: 4 big-endian bytes of seconds, then the fraction bytes.
+void DecodeTimestamp2(ByteView b, uint32_t precision, uint64_t* seconds, uint32_t* microsecond);
+// A kTimestamp value: seconds since 1970 (0 = the zero timestamp) and its
+// calendar parts in UTC.
+Value TimestampValue(uint32_t fieldType, uint64_t seconds, uint32_t microsecond, uint32_t precision);
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_VALUES_TEMPORAL_H_
