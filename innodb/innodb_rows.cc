@@ -247,14 +247,15 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
   defaults_.assign(columns_.size(), InnoDefault());
 
   uint32_t leaf = FindLeftmostLeaf(space_, root, &layout_);
+  // The metadata of an instantly altered table sets the core fields that
+  // node pointers are split by, so it is read before the levels are walked.
+  if (leaf != 0) ReadInstantMetadata(space_, root, leaf, byDefinition_, &columns_, &layout_, &defaults_);
   leaves_ = ListLeafPages(space_, root, &layout_, sink_, fileName_);
-  if (leaf != 0) {
-    ReadInstantMetadata(space_, root, leaf, byDefinition_, &columns_, &layout_, &defaults_);
-  } else if (leaves_.first() != 0) {
+  if (leaf == 0 && leaves_.first() != 0) {
     // The leftmost leaf cannot be reached from the root's first pointers:
     // the walk starts at the first leaf the levels above name.
     leaf = leaves_.first();
-  } else {
+  } else if (leaf == 0) {
     Damage(uint64_t{root} * kInnoPageSize, DamageUnit::kTable,
            "the clustered index root (page " + std::to_string(root) + ") leads to no leaf page");
     return false;

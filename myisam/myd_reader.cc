@@ -51,6 +51,10 @@ uint64_t Forward(uint64_t at, uint64_t next) {
 
 enum class ChainResult { kRecord, kBroken, kTooLong };
 
+// The shortest block MyISAM leaves when it deletes a record: the header of a
+// deleted block (type, length, next and previous links).
+constexpr uint64_t kMinDeletedBlock = 20;
+
 }  // namespace
 
 MyisamRowSource::MyisamRowSource(const TableDefinition& def, const MyiImage& myi, File myd,
@@ -62,7 +66,14 @@ std::unique_ptr<MyisamRowSource> MyisamRowSource::Open(const TableDefinition& de
                                                        const std::string& mydPath,
                                                        const CollationTable& collations, DamageSink* sink) {
   MyiImage myi;
-  ReadMyiFile(myiPath, &myi);
+  if (!ReadMyiFile(myiPath, &myi) && (def.m_createOptions & kMyiOptionPackRecord)) {
+    // The .frm says the records are packed: without the field definitions
+    // of the .MYI they cannot be unpacked.
+    if (sink)
+      sink->Report(DamageEvent{myiPath, 0, DamageUnit::kTable,
+                               "the index file (.MYI) cannot be read, and the records are packed"});
+    return nullptr;
+  }
   auto refuse = [&](const std::string& file, const std::string& problem) {
     if (sink) sink->Report(DamageEvent{file, 0, DamageUnit::kTable, problem});
     return nullptr;
@@ -171,6 +182,14 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, RowBatch* batch) {
     uint32_t flags = DecodeBlockHeader(window.View(o, kBlockHeaderRead), o, &info);
     if (flags & kBlockError) {
       // No block starts here: look for the next one at the next boundary.
+      if (stretch == kNoStretch) stretch = o;
+      o = Forward(o, 0);
+      continue;
+    }
+    if ((flags & kBlockDeleted) &&
+        (info.blockLength < kMinDeletedBlock || info.blockLength > fileLength - o)) {
+      // A deleted block is never shorter than its own header, nor longer
+      // than the file: this is no block header.
       if (stretch == kNoStretch) stretch = o;
       o = Forward(o, 0);
       continue;

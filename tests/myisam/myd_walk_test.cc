@@ -278,15 +278,19 @@ TEST_F(WalkTest, OpenRefusesWhatItCannotRead) {
     std::string myi, myd;
     bool opens;
     std::string damagedFile;  // the file of the one table event, when not opened
+    uint16_t createOptions = 0;  // the .frm's
   } cases[] = {
       {"compressed", compressed, myd, false, compressed},
       {"no data file", fixed, missing + ".MYD", false, missing + ".MYD"},
       {"no index file", missing + ".MYI", myd, true, ""},
+      // Packed records cannot be unpacked without the .MYI's field definitions.
+      {"no index file, packed records", missing + ".MYI", myd, false, missing + ".MYI", kMyiOptionPackRecord},
       {"both", fixed, myd, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     def_.m_recordLength = 9;
+    def_.m_createOptions = c.createOptions;
     DamageReport damage;
     std::unique_ptr<MyisamRowSource> source = MyisamRowSource::Open(def_, c.myi, c.myd, collations_, &damage);
     EXPECT_EQ(source != nullptr, c.opens);
@@ -330,7 +334,11 @@ TEST_F(WalkTest, DynamicBlockChains) {
          uint64_t last = head.size() + 8 + first.size() + good.size();
          return head + Be(last, 8) + first + good + "\x07" + Be(rest.size(), 2) + rest;
        }(), {"-5|abcdefghij|blob-data", "7|ok|"}, {}},
-      {"a zero-filled stretch", std::string(64, '\0') + good, {"7|ok|"}, {}},
+      // A zero-filled run is no deleted block (those are never shorter than
+      // their header): the walk reports it and finds the record after it.
+      {"a zero-filled stretch", std::string(64, '\0') + good, {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
+      {"a deleted block claiming more than the file", good + std::string(1, '\0') + Be(1 << 20, 3) + std::string(16, '\0') + good + good,
+       {"7|ok|", "7|ok|", "7|ok|"}, {{DamageUnit::kRecord, afterGood}}},
       {"an empty continuation chain", [&] {
          std::string head = "\x05" + Be(10, 2) + Be(0, 2) + Be(13 + good.size(), 8);
          return head + good + "\x0B" + Be(0, 2) + Be(0, 8);
