@@ -125,14 +125,6 @@ struct TableDefinition {
   uint16_t m_createOptions = 0;
   bool m_nullFlagsLead = false;
   uint32_t m_serverVersion = 0;
-
-  // Empties the two lists (the other members keep their values, as the
-  // selection driver expects).
-  void ClearLists() {
-    m_columns.clear();
-    m_enumValues.clear();
-    m_keys.clear();
-  }
 };
 
 }  // namespace qm

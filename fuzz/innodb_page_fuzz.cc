@@ -1,11 +1,13 @@
-// Arbitrary bytes as a tablespace image: the descent, the leaf walk, the
-// record splitting of both formats and the BLOB chains must end and touch
-// nothing outside their pages.
+// Arbitrary bytes as a tablespace image: the descent, the listing of the
+// leaves through the levels above, the leaf walk with and without that
+// order, the record splitting of both formats and the BLOB chains must end
+// and touch nothing outside their pages.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "engine/byte_view.h"
+#include "engine/damage.h"
 #include "innodb/btree.h"
 #include "innodb/external_value.h"
 #include "innodb/instant.h"
@@ -31,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qm::Tablespace space(qm::ByteView(data, size));
   const qm::CompactIndexLayout layout = Layout();
   uint64_t sink = 0;
-  // A handful of roots: the first pages of the image.
-  for (uint32_t root = 0; root < 8 && root < space.pageCount(); ++root) {
-    uint32_t leaf = qm::FindLeftmostLeaf(space, root, &layout);
+  auto walkFrom = [&](uint32_t start, const qm::LeafOrder* order, qm::DamageSink* damage) {
     qm::LeafWalk walk(space, &layout);
     walk.DeliverMetadata(true);
-    walk.Start(leaf ? leaf : root);
+    if (order) walk.SetLeafOrder(order);
+    if (damage) walk.SetDamageSink(damage, "fuzz.ibd");
+    walk.Start(start);
     qm::LeafRecord record;
     // The walk visits each page once.
     while (walk.Next(&record)) {
@@ -52,6 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qm::ParseFieldMap(bytes, &map);
       }
     }
+  };
+  // A handful of roots: the first pages of the image.
+  for (uint32_t root = 0; root < 8 && root < space.pageCount(); ++root) {
+    uint32_t leaf = qm::FindLeftmostLeaf(space, root, &layout);
+    walkFrom(leaf ? leaf : root, nullptr, nullptr);
+    // Again with the leaves the levels above name, going on past damage.
+    qm::DamageReport damage;
+    const qm::LeafOrder order = qm::ListLeafPages(space, root, &layout, &damage, "fuzz.ibd");
+    walkFrom(leaf ? leaf : order.first(), &order, &damage);
+    for (const qm::DamageEvent& e : damage.events())
+      if (e.offset >= size) __builtin_trap();  // damage lies inside the image
   }
   return sink == 0xFFFFFFFFFFFFFFFFull ? 1 : 0;
 }

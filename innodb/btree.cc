@@ -105,8 +105,7 @@ uint32_t ReadNodePointerChild(ByteView page, uint16_t origin, InnoRecordFormat f
   return page.u32be(child.start);
 }
 
-uint32_t FindLeftmostLeaf(const Tablespace& space, uint32_t root, const CompactIndexLayout* layout,
-                          FilHeader* last_header) {
+uint32_t FindLeftmostLeaf(const Tablespace& space, uint32_t root, const CompactIndexLayout* layout) {
   std::vector<uint8_t> buffer;
   uint32_t p = root;
   uint32_t parent_level = 0x10000;  // above any 16-bit level
@@ -116,7 +115,6 @@ uint32_t FindLeftmostLeaf(const Tablespace& space, uint32_t root, const CompactI
     if (p == 0 || !space.ReadPage(p, &buffer)) return 0;
     ByteView page(buffer);
     FilHeader fil = ReadFilHeader(page);
-    if (last_header) *last_header = fil;
     if (!IsIndexPageType(fil.pageType)) return 0;
     IndexPageHeader index = ReadIndexPageHeader(page);
     if (index.level >= parent_level) return 0;

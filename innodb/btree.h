@@ -27,11 +27,9 @@ uint32_t ReadNodePointerChild(ByteView page, uint16_t origin, InnoRecordFormat f
 // Follows the leftmost node pointer from root down to level 0. Every page
 // must be a B-tree page, every child a page of the file other than 0, and
 // every level below its parent's. Returns the leaf page number, or 0 when no
-// leaf is reached. *root_header receives the root's INDEX header. Compact
-// node pointers need layout (its key fields); without it only redundant trees
-// are followed.
-uint32_t FindLeftmostLeaf(const Tablespace& space, uint32_t root, const CompactIndexLayout* layout,
-                          FilHeader* last_header = nullptr);
+// leaf is reached. Compact node pointers need layout (its key fields);
+// without it only redundant trees are followed.
+uint32_t FindLeftmostLeaf(const Tablespace& space, uint32_t root, const CompactIndexLayout* layout);
 
 // The leaf pages of one index in key order, as the node pointers of the
 // levels above name them.
@@ -136,8 +134,6 @@ class LeafWalk {
   bool Next(LeafRecord* record);
   // Passes over the metadata record too (false: it is delivered).
   void DeliverMetadata(bool deliver) { deliverMetadata_ = deliver; }
-  // The FIL header of the page read last.
-  const FilHeader& lastHeader() const { return header_; }
 
  private:
   enum class Route : uint8_t { kStart, kLink, kOrder };
