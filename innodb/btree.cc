@@ -290,6 +290,17 @@ size_t LeafWalk::NextPlace() {
   return orderPlace_ < pages.size() ? orderPlace_ : LeafOrder::npos;
 }
 
+void LeafWalk::MarkVisited(uint32_t page, size_t place, const FilHeader& fil) {
+  header_ = fil;
+  visited_.insert(page);
+  ++pagesVisited_;
+  page_ = page;
+  if (place != LeafOrder::npos) {
+    orderPlace_ = place + 1;
+    orderPlaceKnown_ = true;
+  }
+}
+
 LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) {
   if (stop_ && stop_->load()) return Visit::kEnd;
   // The visited set already keeps this; a bound that needs no proof.
@@ -316,14 +327,7 @@ LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) 
         (order_ ? place == LeafOrder::npos
                 : IsIndexPageType(fil.pageType) && ReadIndexPageHeader(view).level == 0))
       return Visit::kRefused;
-    header_ = fil;
-    visited_.insert(page);
-    ++pagesVisited_;
-    page_ = page;
-    if (place != LeafOrder::npos) {
-      orderPlace_ = place + 1;
-      orderPlaceKnown_ = true;
-    }
+    MarkVisited(page, place, fil);
     Report(PageOffset(page), DamageUnit::kPage, std::move(problem));
     origins_.clear();
     index_ = 0;
@@ -335,14 +339,7 @@ LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) 
     return Visit::kPassedOver;
   }
 
-  header_ = fil;
-  visited_.insert(page);
-  ++pagesVisited_;
-  page_ = page;
-  if (place != LeafOrder::npos) {
-    orderPlace_ = place + 1;
-    orderPlaceKnown_ = true;
-  }
+  MarkVisited(page, place, fil);
   if (indexId_ == 0) indexId_ = ReadIndexPageHeader(view).indexId;
   nextPage_ = header_.nextPage;
   linkUsable_ = true;

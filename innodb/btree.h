@@ -140,6 +140,8 @@ class LeafWalk {
   enum class Visit : uint8_t { kEntered, kPassedOver, kRefused, kEnd };
 
   Visit VisitPage(uint32_t page, Route route, uint16_t start);
+  // Records page (at place in the order, or npos) as the walk's current one.
+  void MarkVisited(uint32_t page, size_t place, const FilHeader& fil);
   bool MoveOn();
   // The place in the leaf order of the next page to go to there; npos when
   // none is left or the walk does not know where it stands in the order.

@@ -12,7 +12,7 @@ std::string RunLog::FileNameFor(const std::string& folder, const LocalTime& t) {
 }
 
 bool RunLog::OpenForRun(const std::string& folder, const LocalTime& time) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   m_strLogFileName = FileNameFor(folder, time);
   m_fileLog.Close();
   bool created = false;
@@ -25,23 +25,23 @@ bool RunLog::OpenForRun(const std::string& folder, const LocalTime& time) {
 }
 
 bool RunLog::Append(const std::string& text) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   std::string units = Utf8ToUtf16le(text);
   return m_fileLog.Write(units.data(), units.size());
 }
 
 void RunLog::Close() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   m_fileLog.Close();
 }
 
 bool RunLog::IsOpen() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return m_fileLog.IsOpen();
 }
 
 std::string RunLog::FileName() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return m_strLogFileName;
 }
 

@@ -30,7 +30,7 @@ class RunLog {
   std::string FileName() const;
 
  private:
-  mutable std::mutex mutex_;
+  mutable std::mutex m_mutex;
   File m_fileLog;
   std::string m_strLogFileName;
 };
