@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
-          mariadb-server mariadb-client
+          mariadb-server mariadb-client libmariadb-dev
           qt6-base-dev qt6-base-dev-tools)
 
 missing=()

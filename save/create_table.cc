@@ -1,0 +1,1 @@
+#include "save/create_table.h"

@@ -1,0 +1,21 @@
+// The CREATE TABLE statement of a table, rebuilt from its .frm definition.
+#ifndef QUARRIMEND_SAVE_CREATE_TABLE_H_
+#define QUARRIMEND_SAVE_CREATE_TABLE_H_
+
+#include <string>
+
+#include "engine/collations.h"
+#include "engine/table_definition.h"
+
+namespace qm {
+
+// "CREATE TABLE IF NOT EXISTS `name` (...) ENGINE=..." without a final
+// semicolon: columns with their full types, character sets and collations,
+// NULL/NOT NULL, defaults, AUTO_INCREMENT, generated columns, the keys, the
+// engine, row format, next AUTO_INCREMENT value and comments.
+std::string BuildCreateTable(const TableDefinition& def, const std::string& tableName,
+                             const CollationTable& collations);
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_SAVE_CREATE_TABLE_H_

@@ -1,0 +1,66 @@
+// The export of what was recovered: checked tables, views and triggers of a
+// scanned data folder, as statements into a StatementSink (script files or
+// a live server). Rows are read through the row sources a batch at a time.
+#ifndef QUARRIMEND_SAVE_EXPORT_H_
+#define QUARRIMEND_SAVE_EXPORT_H_
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/collations.h"
+#include "innodb/system_tablespace.h"
+#include "run/catalogue.h"
+#include "save/statement_sink.h"
+
+namespace qm {
+
+// What to export: positions in the catalogue's lists.
+struct ExportRequest {
+  std::vector<size_t> tables;    // m_tables
+  std::vector<size_t> views;     // m_viewFiles
+  std::vector<size_t> triggers;  // m_triggers
+  bool empty() const { return tables.empty() && views.empty() && triggers.empty(); }
+};
+
+// The objects under the checked nodes (a database node: everything in it).
+ExportRequest RequestFromNodes(const Catalogue& catalogue, const std::vector<NodeId>& checked);
+// The objects named DATABASE or DATABASE.TABLE (as the tree shows them or as
+// stored); every object of the data folder when names is empty. False, with
+// the unknown name in *unknown, when a name matches nothing.
+bool RequestFromNames(const Catalogue& catalogue, const std::vector<std::string>& names, ExportRequest* request,
+                      std::string* unknown);
+
+class ExportProgress {
+ public:
+  virtual ~ExportProgress() = default;
+  // One line of progress for the output pane and the log.
+  virtual void Line(const std::string& text) = 0;
+};
+
+struct ExportTotals {
+  size_t tables = 0;         // tables whose rows were written
+  size_t tablesSkipped = 0;  // tables the target already had
+  size_t views = 0;
+  size_t triggers = 0;
+  uint64_t rows = 0;
+  size_t errors = 0;         // statements that failed
+  size_t damagedTables = 0;  // tables the damage report flagged
+  bool stopped = false;
+  double seconds = 0;
+};
+
+struct ExportOptions {
+  // Script mode: where ExportExternalBlob writes its numbered files
+  // (<saving folder>/blobdata/); empty: none are written.
+  std::string blobFolder;
+};
+
+ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* system, const CollationTable& collations,
+                       const ExportRequest& request, const ExportOptions& options, StatementSink& sink,
+                       ExportProgress& progress, const std::atomic<bool>* stop);
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_SAVE_EXPORT_H_

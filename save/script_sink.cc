@@ -1,0 +1,1 @@
+#include "save/script_sink.h"

@@ -1,0 +1,1 @@
+#include "save/server_connection.h"

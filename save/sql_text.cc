@@ -1,0 +1,1 @@
+#include "save/sql_text.h"

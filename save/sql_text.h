@@ -1,0 +1,27 @@
+// SQL texts of recovered values and names: literals that read back as the
+// identical value, and quoted identifiers. Nothing read from a data file can
+// end a literal or an identifier early, whatever bytes it holds.
+#ifndef QUARRIMEND_SAVE_SQL_TEXT_H_
+#define QUARRIMEND_SAVE_SQL_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+#include "values/value.h"
+
+namespace qm {
+
+// `name`, a backtick inside doubled.
+std::string QuoteIdentifier(std::string_view name);
+// 'text' with quotes, backslashes, NUL, line breaks and ^Z escaped.
+std::string QuoteString(std::string_view text);
+
+// Appends the literal of v: NULL; integers with their sign; DECIMAL digits;
+// FLOAT/DOUBLE in round-trip precision; temporal values quoted (TIMESTAMP
+// in UTC); character data as an escaped string (UTF-8); binary strings,
+// BLOBs, BIT and GEOMETRY as X'..'; ENUM/SET as their member texts.
+void AppendSqlLiteral(const Value& v, std::string* out);
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_SAVE_SQL_TEXT_H_

@@ -1,0 +1,34 @@
+// Where an export's statements go: script files in a folder, or a live
+// server. The export hands statements over one at a time, database after
+// database; a sink never drops, truncates or overwrites anything.
+#ifndef QUARRIMEND_SAVE_STATEMENT_SINK_H_
+#define QUARRIMEND_SAVE_STATEMENT_SINK_H_
+
+#include <string>
+
+namespace qm {
+
+class StatementSink {
+ public:
+  virtual ~StatementSink() = default;
+
+  // Starts the statements of a database (its name as the catalogue shows
+  // it). False, with the reason in *error, when nothing of it can be saved.
+  virtual bool BeginDatabase(const std::string& database, std::string* error) = 0;
+  // True when the target already holds the table (a server); a script has
+  // no target to ask and says false.
+  virtual bool TableExists(const std::string& database, const std::string& table) = 0;
+  // Writes or runs one statement (no terminating semicolon). False, with
+  // the reason in *error, when it failed; the export goes on.
+  virtual bool Execute(const std::string& statement, std::string* error) = 0;
+  // A CREATE TRIGGER statement (its body may hold semicolons).
+  virtual bool ExecuteTrigger(const std::string& statement, std::string* error) = 0;
+  // A remark for a person reading a script; a server ignores it.
+  virtual void Comment(const std::string& text) = 0;
+  // Ends the database's statements (a script file is complete only now).
+  virtual bool EndDatabase(std::string* error) = 0;
+};
+
+}  // namespace qm
+
+#endif  // QUARRIMEND_SAVE_STATEMENT_SINK_H_
