@@ -1,8 +1,15 @@
 #include "cli/cli.h"
 
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <iterator>
 #include <utility>
@@ -14,6 +21,10 @@
 #include "engine/folder.h"
 #include "preview/record_paging.h"
 #include "run/recovery_session.h"
+#include "save/export.h"
+#include "save/script_sink.h"
+#include "save/server_connection.h"
+#include "save/server_sink.h"
 
 namespace qm {
 
@@ -31,6 +42,14 @@ constexpr char kUsage[] =
     "  trigger DATADIR DATABASE NODE     the script of a trigger file (NODE: its\n"
     "                                    name without the .TRG extension)\n"
     "  rows DATADIR DATABASE TABLE       the record list of a table\n"
+    "  export DATADIR --script FOLDER [DATABASE[.TABLE]]...\n"
+    "                                    saves tables (rows included), views and\n"
+    "                                    triggers as SQL scripts, one FOLDER/<db>.sql\n"
+    "                                    per database (default: every database\n"
+    "                                    but mysql, performance_schema and sys)\n"
+    "  export DATADIR --server HOST [--port N] --user USER [DATABASE[.TABLE]]...\n"
+    "                                    the same into a running MySQL/MariaDB\n"
+    "                                    server\n"
     "\n"
     "options of rows:\n"
     "  --page N         show page N (pages of 1000 rows, from 1; default 1)\n"
@@ -39,15 +58,32 @@ constexpr char kUsage[] =
     "                   the record list's preview texts\n"
     "  --format F       table, tsv (default: the mariadb --batch form) or json\n"
     "\n"
+    "options of export:\n"
+    "  --script FOLDER  write the scripts into FOLDER (created when missing; an\n"
+    "                   existing script is never overwritten); values kept on\n"
+    "                   InnoDB BLOB pages are also copied to FOLDER/blobdata/\n"
+    "  --server HOST    run the statements on the server at HOST (over TCP); a\n"
+    "                   missing database is created, a table the server already\n"
+    "                   has is skipped, nothing is dropped or overwritten\n"
+    "  --port N         the server's port (default 3306)\n"
+    "  --user USER      the account; its password comes from the environment\n"
+    "                   variable QUARRIMEND_PASSWORD, or is asked for when standard\n"
+    "                   input is a terminal (empty otherwise), never from the\n"
+    "                   command line\n"
+    "  Progress goes to standard error, one line per table.\n"
+    "\n"
     "options:\n"
     "  --log-dir DIR    write the run log into DIR (default: no log is written)\n"
     "  --ibdata FILE    the system tablespace to use when DATADIR has no ibdata1\n"
     "  --verbose        copy the output pane's lines to standard error\n"
     "  --help           show this text\n"
     "\n"
-    "exit status: 0 success, 1 a named object does not exist, 2 bad arguments,\n"
-    "             3 rows: done, but damaged or unreadable parts were passed over\n"
-    "             (a line on standard error says what; the log has the details)\n";
+    "exit status: 0 success, 1 a named object or folder does not exist or the\n"
+    "             server cannot be reached, 2 bad arguments, 3 rows and export:\n"
+    "             done, but damaged or unreadable parts were passed over, a\n"
+    "             statement failed, a table was already on the server or export\n"
+    "             was stopped (a line on standard error says what; the log has\n"
+    "             the details)\n";
 
 struct Options {
   std::string logDir;
@@ -59,16 +95,25 @@ struct Options {
   bool exact = false;
   bool formatGiven = false;
   RowFormat format = RowFormat::kTsv;
+  // export: where the statements go
+  std::string script;  // --script FOLDER
+  std::string server;  // --server HOST
+  std::string port;    // --port N
+  std::string user;    // --user USER
   std::vector<std::string> positional;
 };
 
+constexpr size_t kAnyNumber = static_cast<size_t>(-1);
+
 struct Command {
-  size_t arguments;  // positional arguments after the command name
+  size_t arguments;     // positional arguments after the command name
+  size_t maxArguments;  // kAnyNumber: names may follow
 };
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
-      {"catalogue", {1}}, {"keys", {3}}, {"view", {3}}, {"trigger", {3}}, {"rows", {3}},
+      {"catalogue", {1, 1}}, {"keys", {3, 3}}, {"view", {3, 3}},
+      {"trigger", {3, 3}},   {"rows", {3, 3}}, {"export", {1, kAnyNumber}},
   };
   return commands;
 }
@@ -100,6 +145,19 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       o->page = std::strtoll(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || o->page < 1) {
         *why = "--page needs a page number from 1";
+        return false;
+      }
+    } else if (a == "--script") {
+      if (!value(&o->script)) return false;
+      if (o->script.empty()) {
+        *why = "--script needs a folder";
+        return false;
+      }
+    } else if (a == "--server" || a == "--port" || a == "--user") {
+      std::string* into = a == "--server" ? &o->server : a == "--port" ? &o->port : &o->user;
+      if (!value(into)) return false;
+      if (into->empty()) {
+        *why = a + " needs a value";
         return false;
       }
     } else if (a == "--all") {
@@ -217,6 +275,133 @@ int PrintRows(RecoverySession& session, const Options& o, const std::string& tab
   return kExitDamaged;
 }
 
+// Export's progress: one line a table on standard error.
+class CliProgress : public ExportProgress {
+ public:
+  explicit CliProgress(std::ostream& err) : err_(err) {}
+  void Line(const std::string& text) override { err_ << text << std::endl; }
+
+ private:
+  std::ostream& err_;
+};
+
+// Ctrl-C and SIGTERM during an export: the export stops between batches and
+// leaves no script of the database it was in.
+std::atomic<bool> g_stopExport{false};
+extern "C" void StopExport(int) { g_stopExport.store(true); }
+
+class StopOnSignals {
+ public:
+  StopOnSignals() {
+    g_stopExport.store(false);
+    interrupt_ = std::signal(SIGINT, StopExport);
+    terminate_ = std::signal(SIGTERM, StopExport);
+  }
+  ~StopOnSignals() {
+    std::signal(SIGINT, interrupt_ == SIG_ERR ? SIG_DFL : interrupt_);
+    std::signal(SIGTERM, terminate_ == SIG_ERR ? SIG_DFL : terminate_);
+  }
+  StopOnSignals(const StopOnSignals&) = delete;
+  StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+ private:
+  void (*interrupt_)(int) = SIG_DFL;
+  void (*terminate_)(int) = SIG_DFL;
+};
+
+// True when folder holds an entry besides "." and "..".
+bool HoldsEntries(const std::string& folder) {
+  for (const FolderEntry& e : ListFolder(folder))
+    if (e.name != "." && e.name != "..") return true;
+  return false;
+}
+
+// The password of --server: QUARRIMEND_PASSWORD, or typed on the terminal
+// without echo when standard input is one; empty otherwise.
+std::string ServerPassword(std::ostream& err) {
+  if (const char* given = std::getenv("QUARRIMEND_PASSWORD")) return given;
+  if (!::isatty(STDIN_FILENO)) return std::string();
+  err << "Password: " << std::flush;
+  termios shown{};
+  const bool hidden = ::tcgetattr(STDIN_FILENO, &shown) == 0;
+  if (hidden) {
+    termios quiet = shown;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  std::string password;
+  std::getline(std::cin, password);
+  if (hidden) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+  err << "\n";
+  return password;
+}
+
+// export DATADIR --script FOLDER | --server HOST ... [DATABASE[.TABLE]]...:
+// the objects named (every database's when none is) as statements into the
+// target.
+int Export(RecoverySession& session, const Options& o, std::ostream& err) {
+  const Catalogue& catalogue = session.m_catalogue;
+  std::vector<std::string> names(o.positional.begin() + 2, o.positional.end());
+  ExportRequest request;
+  std::string unknown;
+  if (!RequestFromNames(catalogue, names, &request, &unknown)) {
+    err << "quarrimend-cli: no database, table or view " << unknown << " in " << o.positional[1] << "\n";
+    return kExitNotFound;
+  }
+  if (request.empty()) {
+    err << "quarrimend-cli: nothing to export in " << o.positional[1] << "\n";
+    return kExitOk;
+  }
+
+  ExportOptions options;
+  ServerConnection connection;
+  std::unique_ptr<StatementSink> sink;
+  if (!o.server.empty()) {
+    // Values kept on BLOB pages go into the statements in full.
+    ServerSettings settings{o.server, o.port.empty() ? "3306" : o.port, o.user, ServerPassword(err)};
+    std::string error;
+    if (!connection.Connect(settings, &error)) {
+      err << "quarrimend-cli: cannot connect to " << settings.host << " port " << settings.port << ": "
+          << (error.empty() ? std::string("the connection failed") : error) << "\n";
+      return kExitNotFound;
+    }
+    sink = std::make_unique<ServerSink>(connection);
+  } else {
+    const std::string folder = WithoutTrailingSeparators(o.script);
+    if (!IsDirectory(folder) && !MakeDirectory(folder)) {
+      err << "quarrimend-cli: cannot create the folder " << o.script << "\n";
+      return kExitNotFound;
+    }
+    options.blobFolder = JoinPath(folder, "blobdata");
+    // The numbered files of an earlier export are not overwritten.
+    if (IsDirectory(options.blobFolder) && HoldsEntries(options.blobFolder)) {
+      err << "quarrimend-cli: " << options.blobFolder
+          << " holds the files of an earlier export; give another folder\n";
+      return kExitNotFound;
+    }
+    // The scripts' headers name the data folder by its full path.
+    std::string source = o.positional[1];
+    if (char* full = ::realpath(source.c_str(), nullptr)) {
+      source = full;
+      std::free(full);
+    }
+    sink = std::make_unique<ScriptSink>(folder, source);
+  }
+
+  CliProgress progress(err);
+  ExportTotals totals;
+  {
+    StopOnSignals signals;
+    totals = RunExport(catalogue, &session.systemTablespace(), session.m_app.m_collations, request, options, *sink,
+                       progress, &g_stopExport);
+  }
+  // No value was copied: the empty folder goes.
+  if (!options.blobFolder.empty() && IsDirectory(options.blobFolder) && !HoldsEntries(options.blobFolder))
+    ::rmdir(options.blobFolder.c_str());
+  bool incomplete = totals.stopped || totals.errors || totals.damagedTables || totals.tablesSkipped;
+  return incomplete ? kExitDamaged : kExitOk;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -241,13 +426,31 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "quarrimend-cli: unknown command " << name << " (see --help)\n";
     return kExitUsage;
   }
-  if (o.positional.size() != command->second.arguments + 1) {
+  const size_t given = o.positional.size() - 1;
+  if (given < command->second.arguments || given > command->second.maxArguments) {
     err << "quarrimend-cli: " << name << " takes " << command->second.arguments
-        << " argument(s) (see --help)\n";
+        << (command->second.maxArguments == kAnyNumber ? " or more" : "") << " argument(s) (see --help)\n";
     return kExitUsage;
   }
   if (name != "rows" && (o.page || o.all || o.exact || o.formatGiven)) {
     err << "quarrimend-cli: --page, --all, --exact and --format belong to rows (see --help)\n";
+    return kExitUsage;
+  }
+  if (name != "export" && !o.script.empty()) {
+    err << "quarrimend-cli: --script belongs to export (see --help)\n";
+    return kExitUsage;
+  }
+  const bool serverOptions = !o.server.empty() || !o.port.empty() || !o.user.empty();
+  if (name != "export" && serverOptions) {
+    err << "quarrimend-cli: --server, --port and --user belong to export (see --help)\n";
+    return kExitUsage;
+  }
+  if (name == "export" && o.script.empty() == o.server.empty()) {
+    err << "quarrimend-cli: export needs one target: --script FOLDER or --server HOST (see --help)\n";
+    return kExitUsage;
+  }
+  if (serverOptions && (o.server.empty() || o.user.empty())) {
+    err << "quarrimend-cli: --server HOST and --user USER go together (see --help)\n";
     return kExitUsage;
   }
   if (o.page && o.all) {
@@ -292,6 +495,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     out << catalogue.TreeText();
     return kExitOk;
   }
+  if (name == "export") return Export(session, o, err);
 
   // The database node: under the data-folder node, under the root.
   NodeId root = catalogue.FindChild(kNoNode, "MYSQL database");

@@ -30,6 +30,10 @@ constexpr size_t kKeyBlockHeader = 6;
 constexpr size_t kExpressionBase = 16;
 constexpr size_t kExpressionEntryHeader = 6;
 constexpr uint8_t kExpressionVirtual = 0;
+constexpr uint8_t kExpressionStored = 1;
+constexpr uint8_t kExpressionDefault = 2;
+constexpr uint8_t kExpressionColumnCheck = 3;
+constexpr uint8_t kExpressionTableCheck = 4;
 
 // Generated columns in files of format 10. MariaDB before 10.2 gives them the
 // type code 245 (its record's byte 12 is then the length of the column's
@@ -43,6 +47,32 @@ constexpr size_t kMySql57EntryHeader = 4;
 
 constexpr uint16_t kPackFlagTypeBit = 0x4000;  // short records: cleared before use
 
+// Byte 10 of a column record: what the server fills in by itself (bit 7 is
+// MySQL 5.7's generated-column mark).
+constexpr uint8_t kUniregMask = 0x7F;
+constexpr uint8_t kUniregAutoIncrement = 15;
+constexpr uint8_t kUniregDefaultNow = 21;
+constexpr uint8_t kUniregUpdateNow = 22;
+constexpr uint8_t kUniregDefaultAndUpdateNow = 23;
+
+// The extra2 section (MariaDB 10.0 and later) right after the header: entries
+// of a type byte, a length (1 byte; 0 then 2 more bytes) and the data.
+constexpr uint8_t kExtra2IndexFlags = 5;
+constexpr uint8_t kExtra2EngineOptions = 128;
+constexpr uint8_t kExtra2FieldFlags = 129;
+constexpr uint8_t kIndexFlagIgnored = 1;
+constexpr uint8_t kFieldFlagVisibility = 3;
+
+// Create options (header offset 30) that move data into the extra segment.
+constexpr uint16_t kOptionLegacyTextOptions = 0x4000;
+// Engine option values: the high bit of the length marks a quoted value.
+constexpr uint16_t kOptionQuotedValue = 0x8000;
+// Table comments longer than the form information holds are in the extra
+// segment; the comment length byte is then this.
+constexpr uint8_t kLongCommentMark = 255;
+constexpr size_t kFormCommentLength = 46;
+constexpr size_t kFormComment = 47;
+
 struct FrmHeader {
   uint8_t version = 0;
   unsigned v = 0;  // version - 6
@@ -55,6 +85,19 @@ struct FrmHeader {
   bool nullFlagsLead = false;
   uint32_t tableCollation = 0;
   uint32_t serverVersion = 0;
+  // Where the default record starts, counted from keyInfoOffset, and its
+  // length; the length of the extra segment that follows it.
+  uint32_t recordGap = 0;
+  uint16_t recordLength = 0;
+  uint32_t extraLength = 0;
+  uint32_t maxRows = 0;
+  uint32_t minRows = 0;
+  uint32_t avgRowLength = 0;
+  uint8_t choices = 0;  // transactional (bits 0-1), page checksum (bits 2-3)
+  uint8_t rowFormat = 0;
+  uint16_t statsSamplePages = 0;
+  uint8_t statsAutoRecalc = 0;
+  uint16_t keyBlockSize = 0;
 
   bool LongRecords() const { return v >= 3; }
   size_t ColumnRecordSize() const { return v < 2 ? 11 : 17; }
@@ -115,6 +158,19 @@ bool ReadHeader(ByteView file, FrmHeader* h, std::string* error) {
   h->nullFlagsLead = file.u8(32) == 0;
   h->tableCollation = (uint32_t{file.u8(41)} << 8) | file.u8(38);
   h->serverVersion = file.u32le(51);
+  h->recordGap = file.u16le(14) == 0xFFFF ? file.u32le(47) : file.u16le(14);
+  h->recordLength = file.u16le(16);
+  h->extraLength = file.u32le(55);
+  h->maxRows = file.u32le(18);
+  h->minRows = file.u32le(22);
+  h->keyBlockSize = file.u16le(62);
+  if (h->nullFlagsLead) {
+    h->avgRowLength = file.u32le(34);
+    h->choices = file.u8(39);
+    h->rowFormat = file.u8(40);
+    h->statsSamplePages = file.u16le(42);
+    h->statsAutoRecalc = file.u8(44);
+  }
   return true;
 }
 
@@ -236,7 +292,54 @@ KeyBlock ReadKeyBlock(ByteView file, const FrmHeader& h) {
   FrmNameList names = SplitNameList(block.sub(consumed));
   for (size_t k = 0; k < result.keys.size() && k < names.entries.size(); ++k)
     result.keys[k].name = Utf8OrCp1252(names.entries[k].chars());
+  // The comments of the keys that have one follow the names, each after its
+  // length (2 bytes).
+  size_t pos = consumed + names.size;
+  for (KEYDEF& key : result.keys) {
+    if (!(key.flags & kKeyFlagHasComment) || !block.has(pos, 2)) continue;
+    size_t comment_length = block.u16le(pos);
+    key.comment = Utf8OrCp1252(block.sub(pos + 2, comment_length).chars());
+    pos += 2 + comment_length;
+  }
   return result;
+}
+
+// The prefix length of each key part: a part holding fewer bytes than its
+// column's whole value is a prefix of that many characters. The whole value
+// of a CHAR, VARCHAR or binary string is the column's length; a BLOB, TEXT,
+// JSON or spatial column has none, so any part of it with a length is a
+// prefix. FULLTEXT and SPATIAL parts always take the whole column.
+void SetPrefixLengths(const std::vector<ColumnEntry>& columns, const CollationTable& collations,
+                      std::vector<KEYDEF>* keys) {
+  for (KEYDEF& key : *keys) {
+    if (key.IsFulltext() || key.IsSpatial()) continue;
+    for (KEYPARTDEF& part : key.parts) {
+      if (part.fieldNumber == 0 || part.fieldNumber > columns.size()) continue;
+      const COLUMNDEF& c = columns[part.fieldNumber - 1u].def;
+      uint32_t whole;
+      switch (c.type) {
+        case kTypeVarchar:
+        case kTypeString:
+        case kTypeVarString:
+          whole = c.length;
+          break;
+        case kTypeTinyBlob:
+        case kTypeMediumBlob:
+        case kTypeLongBlob:
+        case kTypeBlob:
+        case kTypeGeometry:
+        case kTypeJson:
+          whole = 0;
+          break;
+        default:
+          continue;  // numbers, temporal types, ENUM, SET, BIT: always whole
+      }
+      if (part.length == 0 || part.length == whole) continue;
+      uint32_t width = c.charset == kBinaryCollation ? 1 : collations.Lookup(c.charset).maxBytes;
+      if (width == 0) width = 1;
+      part.prefixLength = static_cast<uint16_t>(part.length / width);
+    }
+  }
 }
 
 // ---- columns ----
@@ -248,22 +351,26 @@ class OldExpressionCursor {
   explicit OldExpressionCursor(ByteView section) : section_(section) {}
 
   // A MariaDB (before 10.2) generated column whose entry is length bytes.
-  bool NextMariaDb(size_t length, uint32_t* type, uint8_t* list_number, bool* stored) {
+  bool NextMariaDb(size_t length, uint32_t* type, uint8_t* list_number, bool* stored,
+                   std::string* expression) {
     uint8_t form = section_.u8(pos_);
     size_t header = form == 2 ? 4 : 3;
     if ((form != 1 && form != 2) || length < header || !section_.has(pos_, length)) return false;
     *type = section_.u8(pos_ + 1);
     *stored = (section_.u8(pos_ + 2) & 1) != 0;
     *list_number = form == 2 ? section_.u8(pos_ + 3) : 0;
+    *expression = Utf8OrCp1252(section_.sub(pos_ + header, length - header).chars());
     pos_ += length;
     return true;
   }
 
   // A MySQL 5.7 generated column.
-  bool NextMySql57(bool* stored) {
+  bool NextMySql57(bool* stored, std::string* expression) {
     size_t length = kMySql57EntryHeader + section_.u16le(pos_ + 1);
     if (section_.u8(pos_) != 1 || !section_.has(pos_, length)) return false;
     *stored = section_.u8(pos_ + 3) != 0;
+    ByteView text = section_.sub(pos_ + kMySql57EntryHeader, length - kMySql57EntryHeader);
+    *expression = Utf8OrCp1252(text.chars());
     pos_ += length;
     return true;
   }
@@ -300,15 +407,25 @@ void DecodeLongRecord(ByteView r, const FrmHeader& h, OldExpressionCursor* old_e
   c->nullable = (c->packFlags & kPackFlagNullable) ? 1 : 0;
   c->charset = (uint32_t{r.u8(11)} << 8) | r.u8(14);
   c->type = r.u8(13);
+  c->noDefault = (c->packFlags & kPackFlagNoDefault) != 0;
   *list_number = r.u8(12);
+  bool generated57 = (r.u8(10) & kMySql57Generated) != 0;
   if (h.version <= 10) {
     bool stored = true;
     if (c->type == kOldGeneratedType && (h.serverVersion < 50600 || h.serverVersion >= 100000)) {
-      if (old_expressions->NextMariaDb(r.u8(12), &c->type, list_number, &stored))
-        c->isVirtual = !stored;
-    } else if (r.u8(10) & kMySql57Generated) {
-      if (old_expressions->NextMySql57(&stored)) c->isVirtual = !stored;
+      c->isGenerated = old_expressions->NextMariaDb(r.u8(12), &c->type, list_number, &stored,
+                                                    &c->generatedExpression);
+      c->isVirtual = c->isGenerated && !stored;
+    } else if (generated57) {
+      c->isGenerated = old_expressions->NextMySql57(&stored, &c->generatedExpression);
+      c->isVirtual = c->isGenerated && !stored;
     }
+  }
+  if (!generated57) {
+    uint8_t unireg = r.u8(10) & kUniregMask;
+    c->autoIncrement = unireg == kUniregAutoIncrement;
+    c->defaultNow = unireg == kUniregDefaultNow || unireg == kUniregDefaultAndUpdateNow;
+    c->onUpdateNow = unireg == kUniregUpdateNow || unireg == kUniregDefaultAndUpdateNow;
   }
   if (c->type == kTypeGeometry) c->geometryKind = r.u8(14);
   if (c->type == kTypeDecimalOld || c->type == kTypeNewDecimal) SetDecimalPrecision(c);
@@ -357,16 +474,43 @@ std::vector<ColumnEntry> DecodeColumns(const ColumnSection& s, const FrmHeader& 
   return columns;
 }
 
-// Format 11: the VIRTUAL generated columns, named by the expression section.
-void MarkVirtualColumns(ByteView section, std::vector<ColumnEntry>* columns) {
+// Format 11: the expressions of generated columns, DEFAULT expressions and
+// CHECK constraints, each with its column (or a table constraint's name).
+void ReadExpressions(ByteView section, std::vector<ColumnEntry>* columns,
+                     std::vector<CheckConstraint>* checks) {
   size_t pos = kExpressionBase;
   // Each entry consumes at least its header; the section is at most 64 KiB.
   while (section.has(pos, kExpressionEntryHeader)) {
     uint8_t kind = section.u8(pos);
     uint16_t column = section.u16le(pos + 1);
-    size_t length = kExpressionEntryHeader + section.u8(pos + 5) + section.u16le(pos + 3);
-    if (kind == kExpressionVirtual && column < columns->size()) (*columns)[column].def.isVirtual = true;
-    pos += length;
+    size_t text_length = section.u16le(pos + 3);
+    size_t name_length = section.u8(pos + 5);
+    ByteView name = section.sub(pos + kExpressionEntryHeader, name_length);
+    std::string text =
+        Utf8OrCp1252(section.sub(pos + kExpressionEntryHeader + name_length, text_length).chars());
+    pos += kExpressionEntryHeader + name_length + text_length;
+    if (kind == kExpressionTableCheck) {
+      checks->push_back({Utf8OrCp1252(name.chars()), std::move(text)});
+      continue;
+    }
+    if (column >= columns->size()) continue;
+    COLUMNDEF& c = (*columns)[column].def;
+    switch (kind) {
+      case kExpressionVirtual:
+      case kExpressionStored:
+        c.isGenerated = true;
+        c.isVirtual = kind == kExpressionVirtual;
+        c.generatedExpression = std::move(text);
+        break;
+      case kExpressionDefault:
+        c.defaultExpression = std::move(text);
+        break;
+      case kExpressionColumnCheck:
+        c.checkExpression = std::move(text);
+        break;
+      default:
+        break;
+    }
   }
 }
 
@@ -441,6 +585,129 @@ void MarkKeyColumns(const KeyBlock& keys, std::vector<ColumnEntry>* columns) {
   }
 }
 
+// ---- table options ----
+
+// The parts of the extra2 section this reader uses.
+struct Extra2 {
+  ByteView fieldFlags;     // one byte per column
+  ByteView indexFlags;     // one byte per key
+  ByteView engineOptions;  // engine-defined options of the table, columns and keys
+};
+
+Extra2 ReadExtra2(ByteView file, const FrmHeader& h) {
+  Extra2 e;
+  ByteView section = file.sub(kHeaderSize, h.formNamesLength);
+  if (section.u8(0) == '/') return e;  // older files: form names, no extra2
+  size_t pos = 0;
+  // Every entry takes at least 3 bytes of a section of at most 64 KiB.
+  while (section.has(pos, 3)) {
+    uint8_t type = section.u8(pos);
+    size_t length = section.u8(pos + 1);
+    pos += 2;
+    if (length == 0) {
+      length = section.u16le(pos);
+      pos += 2;
+    }
+    if (length == 0 || !section.has(pos, length)) break;
+    ByteView data = section.sub(pos, length);
+    if (type == kExtra2FieldFlags) e.fieldFlags = data;
+    if (type == kExtra2IndexFlags) e.indexFlags = data;
+    if (type == kExtra2EngineOptions) e.engineOptions = data;
+    pos += length;
+  }
+  return e;
+}
+
+// One list of engine-defined options (a length byte and the name, the value
+// length in 2 bytes with bit 15 marking a quoted value, the value), closed by
+// a zero byte. Returns the bytes the list takes.
+size_t ReadOptionList(ByteView bytes, std::vector<EngineOption>* options) {
+  size_t pos = 0;
+  // Each option consumes at least 3 bytes.
+  while (pos < bytes.size() && bytes.u8(pos) != 0) {
+    size_t name_length = bytes.u8(pos);
+    uint16_t raw = bytes.u16le(pos + 1 + name_length);
+    size_t value_length = raw & ~kOptionQuotedValue;
+    size_t length = 3 + name_length + value_length;
+    if (!bytes.has(pos, length)) return bytes.size();
+    EngineOption option;
+    option.name = Utf8OrCp1252(bytes.sub(pos + 1, name_length).chars());
+    option.value = Utf8OrCp1252(bytes.sub(pos + 3 + name_length, value_length).chars());
+    option.quoted = (raw & kOptionQuotedValue) != 0;
+    options->push_back(std::move(option));
+    pos += length;
+  }
+  return pos + 1;
+}
+
+// The options of the table, then of each column, then of each key.
+void ReadEngineOptions(ByteView bytes, TableDefinition* def, std::vector<ColumnEntry>* columns,
+                       std::vector<KEYDEF>* keys) {
+  if (bytes.empty()) return;
+  size_t pos = ReadOptionList(bytes, &def->m_options);
+  for (ColumnEntry& c : *columns) pos += ReadOptionList(bytes.sub(pos), &c.def.options);
+  for (KEYDEF& k : *keys) pos += ReadOptionList(bytes.sub(pos), &k.options);
+}
+
+// The default-values record, and the extra segment after it: the connection
+// string, the engine's name, the partitioning clause, the parsers of FULLTEXT
+// keys, a long table comment and (older files) the engine-defined options.
+void ReadRecordAndExtra(ByteView file, const FrmHeader& h, ByteView form, TableDefinition* def,
+                        std::vector<KEYDEF>* keys, ByteView* legacy_options) {
+  size_t record_start = size_t{h.keyInfoOffset} + h.recordGap;
+  if (h.recordLength > 0 && file.has(record_start, h.recordLength)) {
+    ByteView record = file.sub(record_start, h.recordLength);
+    def->m_defaultRecord.assign(record.size(), 0);
+    // record is recordLength bytes long, the size of m_defaultRecord.
+    for (size_t i = 0; i < record.size(); ++i) def->m_defaultRecord[i] = record.u8(i);
+  }
+
+  ByteView extra = file.sub(record_start + h.recordLength, h.extraLength);
+  size_t pos = 0;
+  if (extra.has(0, 2)) {
+    size_t length = extra.u16le(0);
+    def->m_connection = Utf8OrCp1252(extra.sub(2, length).chars());
+    pos = 2 + length;
+  }
+  if (pos + 2 < extra.size()) {
+    size_t length = extra.u16le(pos);
+    def->m_engineName = Utf8OrCp1252(extra.sub(pos + 2, length).chars());
+    pos += 2 + length;
+  }
+  if (pos + 5 < extra.size()) pos += 5 + size_t{extra.u32le(pos)};  // partitioning, and a zero
+  if (h.serverVersion >= 50110 && pos < extra.size()) ++pos;       // auto-partitioned flag
+  for (KEYDEF& key : *keys) {
+    if (!(key.flags & kKeyFlagHasParser) || pos >= extra.size()) continue;
+    size_t end = extra.find(0, pos);
+    if (end == ByteView::npos) end = extra.size();
+    key.parser = Utf8OrCp1252(extra.sub(pos, end - pos).chars());
+    pos = end + 1;
+  }
+  if (form.u8(kFormCommentLength) == kLongCommentMark) {
+    if (extra.has(pos, 2)) {
+      size_t length = extra.u16le(pos);
+      def->m_comment = Utf8OrCp1252(extra.sub(pos + 2, length).chars());
+      pos += 2 + length;
+    }
+  } else {
+    def->m_comment = Utf8OrCp1252(form.sub(kFormComment, form.u8(kFormCommentLength)).chars());
+  }
+  if ((h.createOptions & kOptionLegacyTextOptions) && extra.has(pos, 4))
+    *legacy_options = extra.sub(pos + 4, extra.u32le(pos));
+}
+
+void SetTableOptions(const FrmHeader& h, TableDefinition* def) {
+  def->m_rowFormat = h.rowFormat;
+  def->m_maxRows = h.maxRows;
+  def->m_minRows = h.minRows;
+  def->m_avgRowLength = h.avgRowLength;
+  def->m_keyBlockSize = h.keyBlockSize;
+  def->m_transactional = static_cast<uint8_t>(h.choices & 3u);
+  def->m_pageChecksum = static_cast<uint8_t>((h.choices >> 2) & 3u);
+  def->m_statsAutoRecalc = h.statsAutoRecalc;
+  def->m_statsSamplePages = h.statsSamplePages;
+}
+
 }  // namespace
 
 bool ParseFrm(ByteView file, const CollationTable& collations, TableDefinition* def,
@@ -479,13 +746,25 @@ bool ParseFrm(ByteView file, const CollationTable& collations, TableDefinition* 
                 section.names.file_offset());
 
   std::vector<ColumnEntry> columns = DecodeColumns(section, h, names, form.columnCount);
-  if (h.version >= 11) MarkVirtualColumns(section.expressions, &columns);
+  std::vector<CheckConstraint> checks;
+  if (h.version >= 11) ReadExpressions(section.expressions, &columns, &checks);
+  Extra2 extra2 = ReadExtra2(file, h);
+  for (size_t i = 0; i < columns.size() && i < extra2.fieldFlags.size(); ++i)
+    columns[i].def.visibility = static_cast<uint8_t>(extra2.fieldFlags.u8(i) & kFieldFlagVisibility);
+  for (size_t i = 0; i < keys.keys.size() && i < extra2.indexFlags.size(); ++i)
+    keys.keys[i].ignored = (extra2.indexFlags.u8(i) & kIndexFlagIgnored) != 0;
+  ByteView legacy_options;
+  TableDefinition read;  // what the record and the extra segment give
+  ReadRecordAndExtra(file, h, file.sub(form_pos, kFormInfoSize), &read, &keys.keys, &legacy_options);
+  ReadEngineOptions(extra2.engineOptions.empty() ? legacy_options : extra2.engineOptions, &read, &columns,
+                    &keys.keys);
   std::vector<std::vector<std::string>> lists = DecodeValueLists(
       SplitValueLists(section.valueLists, form.valueListCount), columns, collations);
   for (ColumnEntry& c : columns)
     if (c.valueList >= 0 && static_cast<size_t>(c.valueList) < lists.size())
       AttachValueList(lists[static_cast<size_t>(c.valueList)], &c.def);
   MarkKeyColumns(keys, &columns);
+  SetPrefixLengths(columns, collations, &keys.keys);
 
   def->m_nullBytes = NullBytes(h, form, columns);
   for (const std::vector<std::string>& list : lists)
@@ -493,6 +772,13 @@ bool ParseFrm(ByteView file, const CollationTable& collations, TableDefinition* 
   for (ColumnEntry& c : columns) def->m_columns.push_back(std::move(c.def));
   def->m_keys.insert(def->m_keys.end(), keys.keys.begin(), keys.keys.end());
   def->m_recordLength = form.recordLength;
+  def->m_defaultRecord = std::move(read.m_defaultRecord);
+  def->m_engineName = std::move(read.m_engineName);
+  def->m_comment = std::move(read.m_comment);
+  def->m_connection = std::move(read.m_connection);
+  def->m_options = std::move(read.m_options);
+  def->m_checks = std::move(checks);
+  SetTableOptions(h, def);
   return true;
 }
 

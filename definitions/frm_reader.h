@@ -26,7 +26,11 @@ struct FrmReadProgress {
 };
 
 // Parses the image of a .frm file and appends its columns, values and keys to
-// *def, setting the other members. Returns true when the definition was read;
+// *def, setting the other members: the default-values record, expressions
+// (generated columns, DEFAULT, CHECK), key prefixes and comments, the engine's
+// name, row format and other table options, and the table comment. Parts of
+// the file past the columns (the default record, the extra segment, the
+// extra2 section) that are missing or cut short leave their members empty. Returns true when the definition was read;
 // on failure *error says what and where, and *def holds what was set so far
 // (never any column, value or key: those are appended only on success).
 bool ParseFrm(ByteView file, const CollationTable& collations, TableDefinition* def,

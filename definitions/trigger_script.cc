@@ -1,6 +1,7 @@
 #include "definitions/trigger_script.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "definitions/definition_text.h"
@@ -142,6 +143,28 @@ std::string BuildTriggerScriptFromText(std::string_view bytes, TriggerStatementS
     }
   }
   return script;
+}
+
+std::vector<std::string> TriggerStatementsFromText(std::string_view bytes) {
+  ByteView file(bytes);
+  bool found = false;
+  ByteView list = FirstLineValue(file, "triggers=", &found);
+  std::vector<std::string> statements;
+  if (!found || list.empty()) return statements;
+  std::vector<std::string> definitions;
+  // A damaged list still gives the definitions read before the damage.
+  ReadQuotedList(list, &definitions);
+  for (const std::string& definition : definitions) {
+    std::string statement = TriggerStatementWithoutDefiner(Utf8OrCp1252(definition));
+    if (!statement.empty()) statements.push_back(std::move(statement));
+  }
+  return statements;
+}
+
+std::vector<std::string> TriggerStatements(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFilePrefix(path, kMaxTriggerFileSize, &bytes)) return {};
+  return TriggerStatementsFromText(ByteView(bytes).chars());
 }
 
 std::string BuildTriggerScript(const std::string& path, TriggerStatementSink* sink) {

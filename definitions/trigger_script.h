@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -35,6 +36,13 @@ std::string BuildTriggerScriptFromText(std::string_view bytes, TriggerStatementS
 // already undone) as "CREATE TRIGGER ...", surrounding white space removed;
 // empty when it holds no TRIGGER keyword.
 std::string TriggerStatementWithoutDefiner(std::string_view stored);
+
+// The CREATE TRIGGER statements of a trigger file, in the order the file
+// lists them (the order the server fires them in), each without its definer
+// clause and without a delimiter; empty when the file cannot be opened or
+// holds no trigger.
+std::vector<std::string> TriggerStatements(const std::string& path);
+std::vector<std::string> TriggerStatementsFromText(std::string_view bytes);
 
 }  // namespace qm
 

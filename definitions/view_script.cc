@@ -63,6 +63,47 @@ std::string BuildViewScriptFromText(const std::string& path, std::string_view by
   return statement;
 }
 
+namespace {
+
+// The ALGORITHM clause of the file's algorithm line. MariaDB and MySQL
+// number the algorithms differently; a file MariaDB wrote names its version.
+std::string AlgorithmClause(ByteView file) {
+  bool found = false;
+  std::string_view value = FirstLineValue(file, "algorithm=", &found).chars();
+  bool mariadb = false;
+  FirstLineValue(file, "mariadb-version=", &mariadb);
+  if (value == "1") return mariadb ? "MERGE" : "TEMPTABLE";
+  if (value == "2") return mariadb ? "TEMPTABLE" : "MERGE";
+  return "UNDEFINED";
+}
+
+// The SQL SECURITY clause of the file's suid line (0 INVOKER; 1, and 2 for
+// a view created without the clause, DEFINER).
+std::string SecurityClause(ByteView file) {
+  bool found = false;
+  return FirstLineValue(file, "suid=", &found).chars() == "0" ? "INVOKER" : "DEFINER";
+}
+
+}  // namespace
+
+std::string ViewStatementWithoutDefinerFromText(const std::string& path, std::string_view bytes) {
+  ByteView file(bytes);
+  bool found = false;
+  ByteView query = FirstLineValue(file, "query=", &found);
+  if (!found || query.empty()) return std::string();
+  std::string statement = "CREATE ALGORITHM=" + AlgorithmClause(file) + " SQL SECURITY " + SecurityClause(file) +
+                          " VIEW `" + QuoteIdentifierBody(ViewNameFromPath(path)) + "` AS ";
+  statement += Utf8OrCp1252(UnescapeValue(query));
+  statement += CheckOptionClause(file);
+  return statement;
+}
+
+std::string ViewStatementWithoutDefiner(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFilePrefix(path, kMaxViewFileSize, &bytes)) return std::string();
+  return ViewStatementWithoutDefinerFromText(path, ByteView(bytes).chars());
+}
+
 std::string BuildViewScript(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!ReadFilePrefix(path, kMaxViewFileSize, &bytes)) return std::string();

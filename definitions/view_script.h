@@ -19,6 +19,14 @@ std::string BuildViewScript(const std::string& path);
 // name as above.
 std::string BuildViewScriptFromText(const std::string& path, std::string_view bytes);
 
+// The statement that recreates the view for whoever runs it: "CREATE
+// ALGORITHM=... SQL SECURITY ... VIEW `name` AS <query>", with the file's
+// algorithm, security and check option, without a DEFINER clause and
+// without a final semicolon. Empty when the file cannot be opened or holds
+// no query.
+std::string ViewStatementWithoutDefiner(const std::string& path);
+std::string ViewStatementWithoutDefinerFromText(const std::string& path, std::string_view bytes);
+
 }  // namespace qm
 
 #endif  // QUARRIMEND_DEFINITIONS_VIEW_SCRIPT_H_

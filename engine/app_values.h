@@ -16,6 +16,11 @@ struct AppValues {
   bool m_bSaveAsScript = false;
   bool m_bSaveInDatabase = false;
   std::string m_strSaveFolder;
+  // The server of the "Save in database" mode, as typed in the dialog.
+  std::string m_strDbServer;
+  std::string m_strDbPort;
+  std::string m_strDbUser;
+  std::string m_strDbPassword;
 };
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "innodb/btree.h"
+#include "innodb/blob_export.h"
 #include "innodb/external_value.h"
 #include "innodb/field_value.h"
 #include "innodb/page_records.h"
@@ -147,10 +148,12 @@ bool ReadExternalInFull(const Tablespace& space, ByteView field, std::string* ou
 }
 
 // externals: where external fields are read in full from; null leaves them
-// as kExternal values.
+// as kExternal values. blobFolder: where they are also copied out (empty:
+// nowhere).
 ValueRow MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& columns,
                  const std::vector<InnoDefault>& defaults, const LeafRecord& record,
-                 const CollationTable& collations, const Tablespace* externals, bool* chainBroken) {
+                 const CollationTable& collations, const Tablespace* externals, const std::string& blobFolder,
+                 bool* chainBroken) {
   ValueRow row(def.m_columns.size());
   for (size_t c = 0; c < row.size(); ++c) {
     row[c].kind = ValueKind::kNone;
@@ -172,6 +175,7 @@ ValueRow MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& 
     }
     std::string whole;
     if (field.external && externals && field.bytes.size() >= kExternalReferenceSize) {
+      if (!blobFolder.empty()) ExportExternalBlob(*externals, field.bytes, blobFolder);
       if (!ReadExternalInFull(*externals, field.bytes, &whole)) *chainBroken = true;
       field.bytes = ByteView(whole);
       field.external = false;
@@ -278,7 +282,8 @@ void InnoDbRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
   // At most maxRowsPerBatch rows; the walk visits each page once.
   while (batch->rows.size() < maxRowsPerBatch && walk.Next(&record)) {
     bool chainBroken = false;
-    batch->rows.push_back(MakeRow(def_, columns_, defaults_, record, collations_, externals, &chainBroken));
+    batch->rows.push_back(MakeRow(def_, columns_, defaults_, record, collations_, externals, blobExportFolder_,
+                                   &chainBroken));
     if (chainBroken)
       Damage(uint64_t{record.page} * kInnoPageSize + record.origin, DamageUnit::kChain,
              "the BLOB page chain of a value ends early (the value is cut short)");

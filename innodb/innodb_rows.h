@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/collations.h"
@@ -47,6 +48,11 @@ class InnoDbRowSource : public RowSource {
   RowBookmark First() const override { return RowBookmark{firstLeaf_, 0}; }
   void ReadBatch(const RowBookmark& from, RowBatch* batch) override;
 
+  // Save mode: with externals read in full, every value stored on BLOB pages
+  // is also copied out with ExportExternalBlob into <saveFolder>/blobdata/
+  // (which must exist). Empty: nothing is copied.
+  void SetBlobExportFolder(std::string saveFolder) { blobExportFolder_ = std::move(saveFolder); }
+
   // True when the rows come from the table's own .ibd file.
   bool InTableFile() const { return tableFile_.IsOpen(); }
   const std::vector<InnoColumnDesc>& columns() const { return columns_; }
@@ -60,6 +66,7 @@ class InnoDbRowSource : public RowSource {
   const TableDefinition& def_;
   const CollationTable& collations_;
   ExternalValues externals_;
+  std::string blobExportFolder_;
   DamageSink* sink_;
   File tableFile_;
   Tablespace space_;

@@ -8,16 +8,20 @@ namespace qm {
 
 std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const CollationTable& collations,
                                          const TableFiles& files, const SystemTablespace* system,
-                                         ExternalValues externals, DamageSink* sink) {
+                                         ExternalValues externals, DamageSink* sink,
+                                         const std::string& blobExportFolder) {
   // MySQL on Linux writes t.MYI / t.MYD; the files are found whatever the
   // case of their extensions.
   switch (def.m_engineCode) {
     case kEngineMyISAM:
       return MyisamRowSource::Open(def, FindFileIgnoringCase(files.base + ".myi"),
                                    FindFileIgnoringCase(files.base + ".myd"), collations, sink);
-    case kEngineInnoDB:
-      return InnoDbRowSource::Open(def, collations, FindFileIgnoringCase(files.base + ".ibd"), system,
-                                   files.dictionaryName, externals, sink);
+    case kEngineInnoDB: {
+      std::unique_ptr<InnoDbRowSource> source = InnoDbRowSource::Open(
+          def, collations, FindFileIgnoringCase(files.base + ".ibd"), system, files.dictionaryName, externals, sink);
+      if (source) source->SetBlobExportFolder(blobExportFolder);
+      return source;
+    }
     default:
       if (sink)
         sink->Report(DamageEvent{files.base + ".frm", 3, DamageUnit::kTable,
@@ -41,7 +45,7 @@ bool CTableReader::OpenRows(const TableFiles& files, const SystemTablespace* sys
                                "the definition cannot be read (" + frmError_ + ")"});
     return false;
   }
-  rows_ = OpenRowSource(definition_, collations_, files, system, externals, sink);
+  rows_ = OpenRowSource(definition_, collations_, files, system, externals, sink, blobExportFolder_);
   return rows_ != nullptr;
 }
 

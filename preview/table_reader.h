@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/collations.h"
 #include "engine/damage.h"
@@ -27,10 +28,12 @@ struct TableFiles {
 
 // The row source of the table of def, by its storage engine: MyISAM from
 // base.MYI/.MYD, InnoDB from base.ibd or the system tablespace. Null when
-// no rows can be read; the reason goes to sink.
+// no rows can be read; the reason goes to sink. blobExportFolder: see
+// CTableReader::SetBlobExportFolder.
 std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const CollationTable& collations,
                                          const TableFiles& files, const SystemTablespace* system,
-                                         ExternalValues externals, DamageSink* sink);
+                                         ExternalValues externals, DamageSink* sink,
+                                         const std::string& blobExportFolder = std::string());
 
 class CTableReader {
  public:
@@ -48,6 +51,10 @@ class CTableReader {
                 DamageSink* sink);
   // Closes the rows and forgets the definition.
   void Close();
+  // Save mode: the rows opened next copy every InnoDB value they read in
+  // full from BLOB pages into <saveFolder>/blobdata/ (ExportExternalBlob).
+  // Empty (the default): nothing is copied.
+  void SetBlobExportFolder(std::string saveFolder) { blobExportFolder_ = std::move(saveFolder); }
 
   const TableDefinition& definition() const { return definition_; }
   const std::string& frmError() const { return frmError_; }
@@ -58,6 +65,7 @@ class CTableReader {
   const CollationTable& collations_;
   TableDefinition definition_;
   std::string frmError_;
+  std::string blobExportFolder_;
   std::unique_ptr<RowSource> rows_;
 };
 

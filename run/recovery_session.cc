@@ -333,21 +333,6 @@ void RecoverySession::ReportDamage(const std::string& label) {
   m_damageReported = events.size();
 }
 
-bool RecoverySession::BeginPaging() {
-  if (IsRunning()) {
-    m_display.ShowMessage(kWaitForRunning);
-    return false;
-  }
-  m_nRunning = 1;
-  m_display.ShowBusy(true);
-  return true;
-}
-
-void RecoverySession::EndPaging() {
-  m_nRunning = 0;
-  m_display.ShowBusy(false);
-}
-
 void RecoverySession::ApplyPageMove(const PageMove& move) {
   if (move.previous != PageMove::Button::kKeep) m_display.EnablePrevious(move.previous == PageMove::Button::kEnable);
   if (move.batchRead) ShowBatch();
@@ -357,21 +342,37 @@ void RecoverySession::ApplyPageMove(const PageMove& move) {
 }
 
 int RecoverySession::OnNextRecords() {
-  if (!BeginPaging()) return 0;
+  if (!BeginWork()) return 0;
   PageMove move = m_pager.Next();
   ApplyPageMove(move);
   ReportDamage(m_shownLabel);
-  EndPaging();
+  EndWork();
   return move.result;
 }
 
 int RecoverySession::OnPreviousRecords() {
-  if (!BeginPaging()) return 0;
+  if (!BeginWork()) return 0;
   PageMove move = m_pager.Previous();
   ApplyPageMove(move);
   ReportDamage(m_shownLabel);
-  EndPaging();
+  EndWork();
   return move.result;
+}
+
+bool RecoverySession::BeginWork() {
+  if (IsRunning()) {
+    m_display.ShowMessage(kWaitForRunning);
+    return false;
+  }
+  m_nRunning = 1;
+  m_bStopRequested = false;
+  m_display.ShowBusy(true);
+  return true;
+}
+
+void RecoverySession::EndWork() {
+  m_display.ShowBusy(false);
+  m_nRunning = 0;
 }
 
 void RecoverySession::OnStop() {

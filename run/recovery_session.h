@@ -72,6 +72,13 @@ class RecoverySession {
   // Adds a line to the output pane and appends it plus CR LF to the log.
   void Report(const std::string& text);
 
+  // Work of the window's own (an export) under the running flag, so that
+  // every guard holds and Stop applies: false, with the refusal shown, while
+  // a process runs. The stop request is cleared at the start.
+  bool BeginWork();
+  void EndWork();
+  const std::atomic<bool>* StopRequest() const { return &m_bStopRequested; }
+
   // How values kept on BLOB pages are read by the next selections.
   void SetExternalValues(ExternalValues externals) { m_externalValues = externals; }
 
@@ -108,8 +115,6 @@ class RecoverySession {
   // Reports the damage met since the last report: a line in the output
   // pane and the log, and the details in the log.
   void ReportDamage(const std::string& label);
-  bool BeginPaging();
-  void EndPaging();
   void ApplyPageMove(const PageMove& move);
   bool StopRequested() const { return m_bStopRequested.load(); }
 

@@ -1,1 +1,588 @@
 #include "save/export.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <utility>
+
+#include "definitions/file_name.h"
+#include "definitions/sql_type_name.h"
+#include "definitions/trigger_script.h"
+#include "definitions/view_script.h"
+#include "engine/damage.h"
+#include "engine/folder.h"
+#include "preview/table_reader.h"
+#include "save/create_table.h"
+#include "save/sql_text.h"
+
+namespace qm {
+
+namespace {
+
+// An INSERT statement grows to about this size before the next one starts
+// (a single row longer than this gets a statement of its own).
+constexpr size_t kInsertLimit = 1u << 20;
+// Failed statements reported one by one per table; the rest are counted.
+constexpr size_t kErrorsShownPerTable = 3;
+// The server's own databases: left out of an export of everything.
+const char* const kSystemDatabases[] = {"mysql", "performance_schema", "sys", "information_schema"};
+
+bool Stopped(const std::atomic<bool>* stop) { return stop && stop->load(); }
+
+std::string SameFolder(const std::string& path) { return CollapseSeparators(WithoutTrailingSeparators(path)); }
+
+// The folder a path lies in, without a trailing separator.
+std::string ParentFolder(const std::string& path) {
+  std::string p = SameFolder(path);
+  size_t cut = p.rfind(kPathSeparator);
+  return cut == std::string::npos ? std::string() : p.substr(0, cut);
+}
+
+// The position of folder in the catalogue's database folders; npos when it
+// is none of them.
+size_t DatabaseOfFolder(const Catalogue& catalogue, const std::string& folder) {
+  std::string wanted = SameFolder(folder);
+  for (size_t i = 0; i < catalogue.m_databaseFolders.size(); ++i)
+    if (SameFolder(catalogue.m_databaseFolders[i]) == wanted) return i;
+  return std::string::npos;
+}
+
+size_t DatabaseOfTable(const Catalogue& catalogue, size_t table) {
+  int32_t d = catalogue.m_tables[table].databaseIndex;
+  return d >= 0 && static_cast<size_t>(d) < catalogue.m_databaseFolders.size() ? static_cast<size_t>(d)
+                                                                               : std::string::npos;
+}
+
+size_t DatabaseOfView(const Catalogue& catalogue, size_t view) {
+  return DatabaseOfFolder(catalogue, ParentFolder(catalogue.m_viewFiles[view]));
+}
+
+size_t DatabaseOfTrigger(const Catalogue& catalogue, size_t trigger) {
+  return DatabaseOfFolder(catalogue, catalogue.m_triggers[trigger].folder);
+}
+
+std::string StoredDatabaseName(const Catalogue& catalogue, size_t database) {
+  return std::string(LastComponent(SameFolder(catalogue.m_databaseFolders[database])));
+}
+
+std::string DatabaseName(const Catalogue& catalogue, size_t database) {
+  return DecodeFileName(StoredDatabaseName(catalogue, database));
+}
+
+// A file name without its 4-character extension (".frm", ".TRG").
+std::string Stem(const std::string& fileName) {
+  return fileName.size() > 4 ? fileName.substr(0, fileName.size() - 4) : std::string();
+}
+
+// A name given as the tree shows it or as it is stored.
+bool NameMatches(const std::string& stored, const std::string& given) {
+  std::string label = DecodeFileName(stored);
+  return label == given || label == DecodeFileName(given);
+}
+
+void SortUnique(std::vector<size_t>* list) {
+  std::sort(list->begin(), list->end());
+  list->erase(std::unique(list->begin(), list->end()), list->end());
+}
+
+void SortRequest(ExportRequest* request) {
+  SortUnique(&request->tables);
+  SortUnique(&request->views);
+  SortUnique(&request->triggers);
+}
+
+// Adds everything of database d to the request.
+void AddDatabase(const Catalogue& catalogue, size_t d, ExportRequest* request) {
+  for (size_t i = 0; i < catalogue.m_tables.size(); ++i)
+    if (DatabaseOfTable(catalogue, i) == d) request->tables.push_back(i);
+  for (size_t i = 0; i < catalogue.m_viewFiles.size(); ++i)
+    if (DatabaseOfView(catalogue, i) == d) request->views.push_back(i);
+  for (size_t i = 0; i < catalogue.m_triggers.size(); ++i)
+    if (DatabaseOfTrigger(catalogue, i) == d) request->triggers.push_back(i);
+}
+
+// Adds the object named object of database d: a table with its trigger
+// file, or a view. False when it names none.
+bool AddObject(const Catalogue& catalogue, size_t d, const std::string& object, ExportRequest* request) {
+  bool found = false;
+  for (size_t i = 0; i < catalogue.m_tables.size(); ++i) {
+    if (DatabaseOfTable(catalogue, i) != d || !NameMatches(catalogue.m_tables[i].name, object)) continue;
+    request->tables.push_back(i);
+    found = true;
+    for (size_t k = 0; k < catalogue.m_triggers.size(); ++k)
+      if (DatabaseOfTrigger(catalogue, k) == d && Stem(catalogue.m_triggers[k].fileName) == catalogue.m_tables[i].name)
+        request->triggers.push_back(k);
+  }
+  for (size_t i = 0; i < catalogue.m_viewFiles.size(); ++i) {
+    if (DatabaseOfView(catalogue, i) != d) continue;
+    if (!NameMatches(Stem(std::string(LastComponent(catalogue.m_viewFiles[i]))), object)) continue;
+    request->views.push_back(i);
+    found = true;
+  }
+  return found;
+}
+
+// ---- The rows of a table ----
+
+// Ends a walk over batches that comes back to a batch start it met before.
+// The first starts are kept exactly (a loop back to any of them is caught
+// before a row is written twice); past that many, only one start is kept at
+// a time, replaced at every power of two of the steps, which still ends any
+// loop (memory stays bounded whatever the table's size).
+class LoopGuard {
+ public:
+  bool Seen(const RowBookmark& b) {
+    std::pair<uint64_t, uint64_t> key{b.page, b.offset};
+    if (exact_.size() < kExactStarts) return !exact_.insert(key).second;
+    if (exact_.count(key) || (haveSaved_ && b == saved_)) return true;
+    if (++steps_ >= power_ || !haveSaved_) {
+      saved_ = b;
+      haveSaved_ = true;
+      power_ *= 2;
+      steps_ = 0;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr size_t kExactStarts = 1u << 16;
+  std::set<std::pair<uint64_t, uint64_t>> exact_;
+  RowBookmark saved_;
+  bool haveSaved_ = false;
+  uint64_t steps_ = 0, power_ = 1;
+};
+
+// A minimal CREATE TABLE from the columns' types, for a definition the
+// full statement cannot be built from.
+std::string MinimalCreateTable(const TableDefinition& def, const std::string& table,
+                               const CollationTable& collations) {
+  std::string out = "CREATE TABLE IF NOT EXISTS " + QuoteIdentifier(table) + " (";
+  bool first = true;
+  for (const COLUMNDEF& c : def.m_columns) {
+    if (c.isVirtual) continue;
+    if (!first) out += ", ";
+    first = false;
+    out += QuoteIdentifier(c.name) + " " + GetSqlTypeName(c, def.m_tableCharset, collations);
+    const CHARSETDEF& collation = collations.Lookup(c.charset);
+    bool character = c.charset != 0 && c.charset != kBinaryCollation && !collation.charsetName.empty() &&
+                     (c.type == kTypeVarchar || c.type == kTypeString || c.type == kTypeVarString ||
+                      c.type == kTypeEnum || c.type == kTypeSet ||
+                      (c.type >= kTypeTinyBlob && c.type <= kTypeBlob));
+    if (character) out += " CHARACTER SET " + collation.charsetName + " COLLATE " + collation.collationName;
+    out += c.nullable ? " NULL" : " NOT NULL";
+  }
+  out += ")";
+  if (def.m_engineCode == kEngineMyISAM) out += " ENGINE=MyISAM";
+  if (def.m_engineCode == kEngineInnoDB) out += " ENGINE=InnoDB";
+  return out;
+}
+
+struct TableJob {
+  const Catalogue& catalogue;
+  const SystemTablespace* system;
+  const CollationTable& collations;
+  std::string blobSaveFolder;  // ExportExternalBlob's folder; empty: no copies
+  StatementSink& sink;
+  ExportProgress& progress;
+  const std::atomic<bool>* stop;
+  ExportTotals& totals;
+};
+
+// Hands a statement to the sink; a failure is counted and the first few of
+// a table are reported.
+bool Run(TableJob& job, const std::string& what, const std::string& statement, size_t* failures) {
+  std::string error;
+  if (job.sink.Execute(statement, &error)) return true;
+  ++job.totals.errors;
+  if ((*failures)++ < kErrorsShownPerTable) job.progress.Line(what + ": statement failed: " + error);
+  return false;
+}
+
+// Exports one table: its CREATE TABLE and its rows. False when a stop cut
+// it short.
+bool ExportTable(TableJob& job, size_t index, const std::string& database) {
+  const Catalogue& catalogue = job.catalogue;
+  const std::string table = DecodeFileName(catalogue.m_tables[index].name);
+  const std::string label = database + "." + table;
+  TableFiles files{catalogue.TableBasePath(index), catalogue.TableDictionaryName(index)};
+
+  if (job.sink.TableExists(database, table)) {
+    ++job.totals.tablesSkipped;
+    job.progress.Line(label + ": exists on the server, skipped");
+    return true;
+  }
+  CTableReader reader(job.collations);
+  if (!reader.ReadFrmFile(files.base + ".frm") || reader.definition().m_columns.empty()) {
+    ++job.totals.damagedTables;
+    std::string why = "skipped: its definition (.frm) cannot be read (" + reader.frmError() + ")";
+    job.sink.Comment(table + ": " + why);
+    job.progress.Line(label + ": " + why);
+    return true;
+  }
+  const TableDefinition& def = reader.definition();
+  size_t failures = 0;
+  std::string create = BuildCreateTable(def, table, job.collations);
+  // The full statement recreates the generated columns, whose values the
+  // server then computes; the minimal one keeps STORED ones as plain columns.
+  const bool generatedByServer = !create.empty();
+  if (create.empty()) create = MinimalCreateTable(def, table, job.collations);
+  if (!Run(job, label, create, &failures)) {
+    job.progress.Line(label + ": its rows are not written");
+    return true;
+  }
+
+  // The columns whose values are written: not those the server computes.
+  std::vector<size_t> columns;
+  std::string prefix = "INSERT INTO " + QuoteIdentifier(table) + " (";
+  for (size_t c = 0; c < def.m_columns.size(); ++c) {
+    const COLUMNDEF& column = def.m_columns[c];
+    // Columns the server made itself (a long UNIQUE's hash, system
+    // versioning's row times) get their values from it too.
+    if (column.isVirtual || (generatedByServer && column.isGenerated) || column.visibility == kInvisibleSystem ||
+        column.visibility == kInvisibleFull)
+      continue;
+    prefix += (columns.empty() ? "" : ",") + QuoteIdentifier(column.name);
+    columns.push_back(c);
+  }
+  prefix += ") VALUES ";
+
+  DamageReport damage;
+  reader.SetBlobExportFolder(job.blobSaveFolder);
+  uint64_t rows = 0;
+  bool stopped = false;
+  if (reader.OpenRows(files, job.system, ExternalValues::kReadInFull, &damage)) {
+    RowSource& source = *reader.rows();
+    std::string insert = prefix, tuple;
+    size_t inInsert = 0;
+    bool unread = false;  // a value stored outside its record was not read
+    // Rows count as written once their statement went through.
+    auto flush = [&]() {
+      if (inInsert && Run(job, label, insert, &failures)) rows += inInsert;
+      insert.resize(prefix.size());
+      if (insert.capacity() > 4 * kInsertLimit) insert.shrink_to_fit();
+      inInsert = 0;
+    };
+    RowBatch batch;
+    RowBookmark at = source.First();
+    LoopGuard guard;
+    guard.Seen(at);
+    // One batch a round; the guard ends a walk that comes back to a start.
+    for (;;) {
+      if (Stopped(job.stop)) {
+        stopped = true;
+        break;
+      }
+      source.ReadBatch(at, &batch);
+      for (const ValueRow& row : batch.rows) {
+        tuple.assign(1, '(');
+        for (size_t k = 0; k < columns.size(); ++k) {
+          if (k) tuple += ',';
+          size_t c = columns[k];
+          if (c < row.size()) {
+            if (row[c].kind == ValueKind::kExternal) unread = true;
+            AppendSqlLiteral(row[c], &tuple);
+          } else {
+            tuple += "NULL";
+          }
+        }
+        tuple += ')';
+        if (inInsert && insert.size() + 1 + tuple.size() > kInsertLimit) flush();
+        if (inInsert) insert += ',';
+        insert += tuple;
+        ++inInsert;
+      }
+      if (!batch.more || guard.Seen(batch.next)) break;
+      at = batch.next;
+    }
+    if (!stopped) flush();
+    if (unread)
+      damage.Report(DamageEvent{files.base, 0, DamageUnit::kChain,
+                                "a value stored on BLOB pages could not be read (written as NULL)"});
+  }
+  if (stopped) return false;
+
+  if (failures > kErrorsShownPerTable)
+    job.progress.Line(label + ": " + std::to_string(failures) + " statements failed");
+  std::string line = label + ": " + std::to_string(rows) + (rows == 1 ? " row" : " rows");
+  if (reader.rows()) ++job.totals.tables;
+  job.totals.rows += rows;
+  if (!damage.empty()) {
+    ++job.totals.damagedTables;
+    job.sink.Comment(table + ": damaged parts skipped: " + damage.Summary());
+    line += "; damaged parts skipped: " + damage.Summary();
+  }
+  job.progress.Line(line);
+  return true;
+}
+
+// ---- Views and triggers ----
+
+struct ViewJob {
+  size_t index;
+  std::string name;
+  std::string statement;
+  std::vector<size_t> uses;  // positions of the other views it names
+  bool done = false;
+};
+
+// The views of a database in an order where a view comes after the views
+// it names (by their quoted names in its query); views that name each other
+// in a circle keep the catalogue's order.
+std::vector<ViewJob> OrderViews(const Catalogue& catalogue, const std::vector<size_t>& views) {
+  std::vector<ViewJob> jobs;
+  for (size_t v : views) {
+    ViewJob job;
+    job.index = v;
+    job.name = ViewNameFromPath(catalogue.m_viewFiles[v]);
+    job.statement = ViewStatementWithoutDefiner(catalogue.m_viewFiles[v]);
+    jobs.push_back(std::move(job));
+  }
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    std::string self = QuoteIdentifier(jobs[i].name);
+    size_t at = jobs[i].statement.find(self);
+    size_t body = at == std::string::npos ? 0 : at + self.size();
+    for (size_t k = 0; k < jobs.size(); ++k)
+      if (k != i && jobs[i].statement.find(QuoteIdentifier(jobs[k].name), body) != std::string::npos)
+        jobs[i].uses.push_back(k);
+  }
+  std::vector<ViewJob> ordered;
+  // Each round moves one view: at most jobs.size() rounds of one pass each.
+  for (size_t round = 0; round < jobs.size(); ++round) {
+    size_t pick = jobs.size();
+    for (size_t i = 0; i < jobs.size() && pick == jobs.size(); ++i) {
+      if (jobs[i].done) continue;
+      bool ready = std::all_of(jobs[i].uses.begin(), jobs[i].uses.end(), [&](size_t k) { return jobs[k].done; });
+      if (ready) pick = i;
+    }
+    // A circle: the first view left goes next.
+    for (size_t i = 0; i < jobs.size() && pick == jobs.size(); ++i)
+      if (!jobs[i].done) pick = i;
+    jobs[pick].done = true;
+    ordered.push_back(jobs[pick]);
+  }
+  return ordered;
+}
+
+std::string Seconds(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", s);
+  return buf;
+}
+
+std::string Plural(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+ExportRequest RequestFromNodes(const Catalogue& catalogue, const std::vector<NodeId>& checked) {
+  ExportRequest request;
+  std::vector<NodeId> pending(checked.begin(), checked.end());
+  std::vector<bool> seen(catalogue.m_nodes.size() + 1, false);
+  // Every node is taken at most once: bounded by the number of nodes.
+  while (!pending.empty()) {
+    NodeId id = pending.back();
+    pending.pop_back();
+    const CatalogueNode* node = catalogue.Node(id);
+    if (!node || seen[id]) continue;
+    seen[id] = true;
+    switch (node->kind) {
+      case NodeKind::kTable:
+        if (node->entry < catalogue.m_tables.size()) request.tables.push_back(node->entry);
+        break;
+      case NodeKind::kView:
+        if (node->entry < catalogue.m_viewFiles.size()) request.views.push_back(node->entry);
+        break;
+      case NodeKind::kTrigger:
+        if (node->entry < catalogue.m_triggers.size()) request.triggers.push_back(node->entry);
+        break;
+      case NodeKind::kKeys:
+        break;  // the structure alone: nothing to save
+      case NodeKind::kGroup:
+        for (NodeId child : node->children) pending.push_back(child);
+        break;
+    }
+  }
+  SortRequest(&request);
+  return request;
+}
+
+bool RequestFromNames(const Catalogue& catalogue, const std::vector<std::string>& names, ExportRequest* request,
+                      std::string* unknown) {
+  *request = ExportRequest();
+  const size_t databases = catalogue.m_databaseFolders.size();
+  if (names.empty()) {
+    for (size_t d = 0; d < databases; ++d) {
+      std::string name = DatabaseName(catalogue, d);
+      bool system = std::any_of(std::begin(kSystemDatabases), std::end(kSystemDatabases),
+                                [&](const char* s) { return name == s; });
+      if (!system) AddDatabase(catalogue, d, request);
+    }
+    SortRequest(request);
+    return true;
+  }
+  for (const std::string& given : names) {
+    bool found = false;
+    for (size_t d = 0; d < databases && !found; ++d) {
+      if (NameMatches(StoredDatabaseName(catalogue, d), given)) {
+        AddDatabase(catalogue, d, request);
+        found = true;
+      }
+    }
+    // DATABASE.OBJECT; either name may hold dots, so every dot is tried.
+    for (size_t dot = given.find('.'); dot != std::string::npos && !found; dot = given.find('.', dot + 1)) {
+      std::string database = given.substr(0, dot), object = given.substr(dot + 1);
+      for (size_t d = 0; d < databases && !found; ++d)
+        if (NameMatches(StoredDatabaseName(catalogue, d), database))
+          found = AddObject(catalogue, d, object, request);
+    }
+    if (!found) {
+      if (unknown) *unknown = given;
+      return false;
+    }
+  }
+  SortRequest(request);
+  return true;
+}
+
+ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* system, const CollationTable& collations,
+                       const ExportRequest& request, const ExportOptions& options, StatementSink& sink,
+                       ExportProgress& progress, const std::atomic<bool>* stop) {
+  const auto started = std::chrono::steady_clock::now();
+  ExportTotals totals;
+
+  // The databases of the request, in the catalogue's order.
+  std::vector<size_t> databases;
+  for (size_t t : request.tables)
+    if (t < catalogue.m_tables.size()) databases.push_back(DatabaseOfTable(catalogue, t));
+  for (size_t v : request.views)
+    if (v < catalogue.m_viewFiles.size()) databases.push_back(DatabaseOfView(catalogue, v));
+  for (size_t g : request.triggers)
+    if (g < catalogue.m_triggers.size()) databases.push_back(DatabaseOfTrigger(catalogue, g));
+  SortUnique(&databases);
+  if (!databases.empty() && databases.back() == std::string::npos) databases.pop_back();
+
+  // Values stored on BLOB pages are copied into <blobFolder>, which
+  // ExportExternalBlob knows as "<its parent>/blobdata".
+  std::string blobSaveFolder;
+  if (!options.blobFolder.empty()) {
+    std::string folder = SameFolder(options.blobFolder);
+    if (LastComponent(folder) != "blobdata") {
+      progress.Line("values stored on BLOB pages are not copied: " + options.blobFolder +
+                    " is not a folder named blobdata");
+    } else if (!IsDirectory(folder) && !MakeDirectory(folder)) {
+      progress.Line("values stored on BLOB pages are not copied: cannot create " + folder);
+    } else {
+      blobSaveFolder = ParentFolder(folder);
+      if (blobSaveFolder.empty()) blobSaveFolder = ".";
+    }
+  }
+
+  TableJob job{catalogue, system, collations, blobSaveFolder, sink, progress, stop, totals};
+  for (size_t d : databases) {
+    if (Stopped(stop)) {
+      totals.stopped = true;
+      break;
+    }
+    const std::string database = DatabaseName(catalogue, d);
+    std::string error;
+    sink.SetStoredDatabaseName(StoredDatabaseName(catalogue, d));
+    if (!sink.BeginDatabase(database, &error)) {
+      ++totals.errors;
+      progress.Line("database " + database + ": nothing of it is saved: " + error);
+      continue;
+    }
+    for (size_t t : request.tables) {
+      if (t >= catalogue.m_tables.size() || DatabaseOfTable(catalogue, t) != d) continue;
+      if (Stopped(stop) || !ExportTable(job, t, database)) {
+        totals.stopped = true;
+        break;
+      }
+    }
+
+    // The views after every table, a view after the views it uses.
+    std::vector<size_t> views;
+    for (size_t v : request.views)
+      if (v < catalogue.m_viewFiles.size() && DatabaseOfView(catalogue, v) == d) views.push_back(v);
+    std::vector<ViewJob> ordered = totals.stopped ? std::vector<ViewJob>() : OrderViews(catalogue, views);
+    for (const ViewJob& v : ordered) {
+      if (Stopped(stop)) {
+        totals.stopped = true;
+        break;
+      }
+      const std::string label = database + "." + v.name;
+      if (sink.TableExists(database, v.name)) {
+        ++totals.tablesSkipped;
+        progress.Line(label + ": view exists on the server, skipped");
+        continue;
+      }
+      if (v.statement.empty()) {
+        ++totals.errors;
+        sink.Comment("view " + v.name + ": its file cannot be read");
+        progress.Line(label + ": the view's file cannot be read");
+        continue;
+      }
+      if (sink.Execute(v.statement, &error)) {
+        ++totals.views;
+        progress.Line(label + ": view");
+      } else {
+        ++totals.errors;
+        progress.Line(label + ": the view failed: " + error);
+      }
+    }
+
+    // The triggers last: none of them fires on the rows written above.
+    for (size_t g : request.triggers) {
+      if (totals.stopped || g >= catalogue.m_triggers.size() || DatabaseOfTrigger(catalogue, g) != d) continue;
+      if (Stopped(stop)) {
+        totals.stopped = true;
+        break;
+      }
+      const TriggerEntry& entry = catalogue.m_triggers[g];
+      const std::string label = database + "." + DecodeFileName(Stem(entry.fileName));
+      std::vector<std::string> statements = TriggerStatements(JoinPath(entry.folder, entry.fileName));
+      if (statements.empty()) {
+        ++totals.errors;
+        sink.Comment("trigger file " + entry.fileName + ": no trigger can be read from it");
+        progress.Line(label + ": no trigger can be read from its trigger file");
+        continue;
+      }
+      size_t written = 0;
+      for (const std::string& statement : statements) {
+        if (sink.ExecuteTrigger(statement, &error)) {
+          ++written;
+        } else {
+          ++totals.errors;
+          progress.Line(label + ": a trigger failed: " + error);
+        }
+      }
+      totals.triggers += written;
+      progress.Line(label + ": " + Plural(written, "trigger", "triggers"));
+    }
+
+    if (totals.stopped) {
+      sink.AbandonDatabase();
+      progress.Line("database " + database + ": stopped; its script is not kept");
+      break;
+    }
+    if (!sink.EndDatabase(&error)) {
+      ++totals.errors;
+      progress.Line("database " + database + ": " + error);
+    }
+  }
+
+  totals.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::string summary = std::string(totals.stopped ? "Stopped" : "Done") + ": " +
+                        Plural(totals.tables, "table", "tables") + ", " + Plural(totals.rows, "row", "rows") + ", " +
+                        Plural(totals.views, "view", "views") + ", " +
+                        Plural(totals.triggers, "trigger", "triggers") + " in " + Seconds(totals.seconds) + " s";
+  if (totals.tablesSkipped) summary += "; " + Plural(totals.tablesSkipped, "table", "tables") + " already there";
+  if (totals.damagedTables)
+    summary += "; " + Plural(totals.damagedTables, "table", "tables") + " with damaged parts skipped";
+  if (totals.errors) summary += "; " + Plural(totals.errors, "statement", "statements") + " failed";
+  progress.Line(summary);
+  return totals;
+}
+
+}  // namespace qm

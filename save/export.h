@@ -41,7 +41,7 @@ class ExportProgress {
 
 struct ExportTotals {
   size_t tables = 0;         // tables whose rows were written
-  size_t tablesSkipped = 0;  // tables the target already had
+  size_t tablesSkipped = 0;  // tables and views the target already had
   size_t views = 0;
   size_t triggers = 0;
   uint64_t rows = 0;
@@ -53,7 +53,8 @@ struct ExportTotals {
 
 struct ExportOptions {
   // Script mode: where ExportExternalBlob writes its numbered files
-  // (<saving folder>/blobdata/); empty: none are written.
+  // (<saving folder>/blobdata/, created when missing); empty: none are
+  // written.
   std::string blobFolder;
 };
 

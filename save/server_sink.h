@@ -11,6 +11,12 @@
 
 namespace qm {
 
+// BeginDatabase sets the session up as a script's header does (utf8mb4,
+// time zone UTC, no foreign-key or unique checks, SQL_MODE
+// NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES), creates the database when missing and makes it the
+// current one; EndDatabase sets the session's own values back. TableExists
+// asks information_schema; when the question itself fails it says true, so
+// that the table is left alone.
 class ServerSink : public StatementSink {
  public:
   explicit ServerSink(ServerConnection& connection) : connection_(connection) {}
@@ -24,6 +30,9 @@ class ServerSink : public StatementSink {
 
  private:
   ServerConnection& connection_;
+  // The export's session settings are in force; the session's own values
+  // wait in user variables until EndDatabase sets them back.
+  bool settingsActive_ = false;
 };
 
 }  // namespace qm

@@ -19,7 +19,9 @@ std::string QuoteString(std::string_view text);
 // Appends the literal of v: NULL; integers with their sign; DECIMAL digits;
 // FLOAT/DOUBLE in round-trip precision; temporal values quoted (TIMESTAMP
 // in UTC); character data as an escaped string (UTF-8); binary strings,
-// BLOBs, BIT and GEOMETRY as X'..'; ENUM/SET as their member texts.
+// BLOBs, BIT and GEOMETRY as X'..' ('' when empty); ENUM/SET as their member
+// texts (the ENUM value of no member as 0). A value with nothing to write
+// (kNone, kExternal, a damaged number) is NULL.
 void AppendSqlLiteral(const Value& v, std::string* out);
 
 }  // namespace qm

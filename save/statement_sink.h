@@ -12,6 +12,10 @@ class StatementSink {
  public:
   virtual ~StatementSink() = default;
 
+  // The database BeginDatabase starts next as stored: its folder's name in
+  // the data folder, which is safe in file names. A script file is named
+  // after it; a server has no use for it.
+  virtual void SetStoredDatabaseName(const std::string&) {}
   // Starts the statements of a database (its name as the catalogue shows
   // it). False, with the reason in *error, when nothing of it can be saved.
   virtual bool BeginDatabase(const std::string& database, std::string* error) = 0;
@@ -27,6 +31,12 @@ class StatementSink {
   virtual void Comment(const std::string& text) = 0;
   // Ends the database's statements (a script file is complete only now).
   virtual bool EndDatabase(std::string* error) = 0;
+  // Ends a database whose statements were cut short (a stop): a script file
+  // leaves nothing behind; by default the database is ended as usual.
+  virtual void AbandonDatabase() {
+    std::string ignored;
+    EndDatabase(&ignored);
+  }
 };
 
 }  // namespace qm

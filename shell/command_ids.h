@@ -43,6 +43,17 @@ constexpr int IDC_LOG_BROWSE = 1011;
 constexpr int IDC_TEMP_EDIT = 1026;
 constexpr int IDC_TEMP_BROWSE = 1027;
 
+// The "Save Database" dialog.
+constexpr int IDC_SAVE_IN_DATABASE = 1012;
+constexpr int IDC_SAVE_AS_SCRIPT = 1013;
+constexpr int IDC_SAVING_FOLDER = 1014;
+constexpr int IDC_SERVER = 1015;
+constexpr int IDC_PORT = 1016;
+constexpr int IDC_USER = 1017;
+constexpr int IDC_PASSWORD = 1018;
+constexpr int IDC_TEST_CONNECTION = 1019;
+constexpr int IDC_BROWSE_SAVING_FOLDER = 1020;
+
 }  // namespace qm
 
 #endif  // QUARRIMEND_SHELL_COMMAND_IDS_H_

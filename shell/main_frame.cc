@@ -12,7 +12,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "engine/folder.h"
 #include "run/messages.h"
+#include "save/export.h"
+#include "save/script_sink.h"
+#include "save/server_sink.h"
 #include "shell/application_look.h"
 #include "shell/command_ids.h"
 #include "shell/dialogs.h"
@@ -20,6 +24,7 @@
 #include "shell/korvane_static.h"
 #include "shell/panes.h"
 #include "shell/ribbon_bar.h"
+#include "shell/save_dialog.h"
 #include "shell/shell_hooks.h"
 #include "shell/xhtml_tree.h"
 
@@ -191,7 +196,53 @@ void CMainFrame::OnSave() {
     Message(kSelectFolderToSave);
     return;
   }
-  // Saving the checked tables comes with the save options dialog.
+  std::vector<NodeId> checked;
+  for (TreeItem item : Tree()->GetCheckedItems()) checked.push_back(m_session->NodeOfItem(item));
+  ExportRequest request = RequestFromNodes(m_session->m_catalogue, checked);
+  savedlgoption dialog(m_session->m_app, this);
+  if (Hooks().execDialog(&dialog) != QDialog::Accepted) return;
+  if (!m_session->BeginWork()) return;
+  RunInBackground([this, request] {
+    RunSave(request);
+    m_session->EndWork();
+  });
+}
+
+namespace {
+
+// The export's lines go to the output pane and the log.
+class SessionProgress : public ExportProgress {
+ public:
+  explicit SessionProgress(RecoverySession& session) : session_(session) {}
+  void Line(const std::string& text) override { session_.Report(text); }
+
+ private:
+  RecoverySession& session_;
+};
+
+}  // namespace
+
+void CMainFrame::RunSave(const ExportRequest& request) {
+  RecoverySession& s = *m_session;
+  const AppValues& app = s.m_app;
+  SessionProgress progress(s);
+  ExportOptions options;
+  std::unique_ptr<StatementSink> sink;
+  ServerConnection connection;
+  if (app.m_bSaveAsScript) {
+    options.blobFolder = JoinPath(app.m_strSaveFolder, "blobdata");
+    sink = std::make_unique<ScriptSink>(app.m_strSaveFolder, s.m_catalogue.m_strDataFolder);
+  } else {
+    std::string error;
+    ServerSettings server{app.m_strDbServer, app.m_strDbPort, app.m_strDbUser, app.m_strDbPassword};
+    if (!connection.Connect(server, &error)) {
+      s.Report("The server cannot be reached: " + error);
+      return;
+    }
+    sink = std::make_unique<ServerSink>(connection);
+  }
+  RunExport(s.m_catalogue, &s.systemTablespace(), app.m_collations, request, options, *sink, progress,
+            s.StopRequest());
 }
 
 void CMainFrame::OnHelp() {

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "run/recovery_session.h"
+#include "save/export.h"
 #include "shell/qt_display.h"
 
 class QAction;
@@ -96,6 +97,8 @@ class CMainFrame : public QMainWindow {
   // worker has returned.
   void RunInBackground(std::function<void()> work);
   void FinishBackground();
+  // The export of the checked objects in the mode the save dialog chose.
+  void RunSave(const ExportRequest& request);
 
   QMap<int, QAction*> m_commands;
   QActionGroup* m_looks = nullptr;

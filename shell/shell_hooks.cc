@@ -46,6 +46,9 @@ ShellHooks RealHooks() {
     auto* d = qobject_cast<QDialog*>(dialog);
     return d ? d->exec() : 0;
   };
+  h.testConnection = [](const ServerSettings& settings, bool* succeeded) {
+    return TestConnection(settings, succeeded);
+  };
   return h;
 }
 

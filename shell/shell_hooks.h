@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <functional>
+#include <string>
+
+#include "save/server_connection.h"
 
 class QWidget;
 
@@ -27,6 +30,9 @@ struct ShellHooks {
   std::function<void(const QString& path)> openPage;
   // Runs a modal dialog (settings, about); returns its result code.
   std::function<int(QWidget* dialog)> execDialog;
+  // The connection test of the "Save Database" dialog (run off the
+  // window's thread): its message, and whether it succeeded.
+  std::function<std::string(const ServerSettings& settings, bool* succeeded)> testConnection;
 };
 
 // The hooks in force; the real dialogs until a test sets others.

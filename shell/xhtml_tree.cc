@@ -123,6 +123,13 @@ int CXHtmlTree::GetCheckedCount() const {
   return count;
 }
 
+std::vector<TreeItem> CXHtmlTree::GetCheckedItems() const {
+  std::vector<TreeItem> items;
+  for (const auto& entry : m_items)
+    if (entry.second->checkState(0) == Qt::Checked) items.push_back(entry.first);
+  return items;
+}
+
 CXHtmlTree::RowParts CXHtmlTree::PartsOf(const QTreeWidgetItem* item) const {
   RowParts parts;
   QModelIndex index = indexFromItem(item);

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include <vector>
+
 #include "run/display.h"
 
 namespace qm {
@@ -46,6 +48,8 @@ class CXHtmlTree : public QTreeWidget {
   void SetBusy(bool busy);
   // Nodes whose check box is checked.
   int GetCheckedCount() const;
+  // The items whose check box is checked (not partly), in no set order.
+  std::vector<TreeItem> GetCheckedItems() const;
 
   // The node at a point of the viewport and where on its row the point lies.
   TreeItem HitTest(const QPoint& point, int* flags) const;

@@ -16,8 +16,14 @@
 #                              an empty value) and BIT(m) as 0x + its
 #                              (m + 7) / 8 bytes in hex: the command-line
 #                              tool's rows --exact forms
+#   expected-create/<db>.<table>.sql
+#                              SHOW CREATE TABLE of each of those tables (the
+#                              statement alone; TIMESTAMP defaults in UTC)
 #   expected/columns.tsv, statistics.tsv, tables.tsv, collations.tsv
 #                              rows of information_schema, ordered
+#   expected-checksum.tsv      CHECKSUM TABLE ... EXTENDED of each of those
+#                              tables: database, table, checksum (tab-separated,
+#                              no header line)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -65,6 +71,8 @@ system_schemas="'mysql','information_schema','performance_schema','sys'"
 expected="$workdir/expected"
 exact="$workdir/expected-exact"
 mkdir -p "$expected" "$exact"
+creates="$workdir/expected-create"
+mkdir -p "$creates"
 # Types whose values the exact forms write in hexadecimal.
 hex_types="'binary','varbinary','tinyblob','blob','mediumblob','longblob',
   'geometry','point','linestring','polygon','multipoint','multilinestring',
@@ -114,6 +122,23 @@ while IFS=$'\t' read -r db table; do
   query="SELECT $columns FROM $(quote_name "$db").$(quote_name "$table")"
   if [ -n "$order" ] && [ "$order" != NULL ]; then query+=" ORDER BY $order"; fi
   qm_query_to_file "$exact/$db.$table.tsv" "SET time_zone = '+00:00'; $query"
+
+  # The client writes the table's name, a tab, then the statement.
+  create=$(qm_sql --batch --raw --skip-column-names -e "SET time_zone = '+00:00';
+    SHOW CREATE TABLE $(quote_name "$db").$(quote_name "$table")") ||
+    qm_fail "cannot show the statement of $db.$table"
+  printf '%s\n' "${create#*$'\t'}" >"$creates/$db.$table.sql"
+done <<<"$tables"
+
+# The checksum of every table's rows, to compare a restored copy with.
+checksums="$workdir/expected-checksum.tsv"
+: >"$checksums"
+while IFS=$'\t' read -r db table; do
+  [ -n "$db" ] || continue
+  sum=$(qm_sql --batch --raw --skip-column-names -e "
+    CHECKSUM TABLE $(quote_name "$db").$(quote_name "$table") EXTENDED") ||
+    qm_fail "cannot checksum $db.$table"
+  printf '%s\t%s\t%s\n' "$db" "$table" "${sum##*$'\t'}" >>"$checksums"
 done <<<"$tables"
 
 qm_query_to_file "$expected/columns.tsv" "
@@ -150,3 +175,5 @@ mkdir -p "$outdir"
 mv "$workdir/data" "$outdir/data"
 mv "$expected" "$outdir/expected"
 mv "$exact" "$outdir/expected-exact"
+mv "$checksums" "$outdir/expected-checksum.tsv"
+mv "$creates" "$outdir/expected-create"

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSysInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,7 @@
 #include "shell/korvane_static.h"
 #include "shell/main_frame.h"
 #include "shell/panes.h"
+#include "shell/save_dialog.h"
 #include "shell/shell_hooks.h"
 #include "shell/xhtml_tree.h"
 
@@ -474,6 +477,175 @@ class ShellTest : public QObject {
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), 0);
     QVERIFY(m_rec.messages.isEmpty());
+  }
+
+  void saveDialogDefaultsAndModes() {
+    AppValues app;
+    savedlgoption dialog(app);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Save Database"));
+    QCOMPARE(dialog.ServerEdit()->text(), QSysInfo::machineHostName());
+    QCOMPARE(dialog.PortEdit()->text(), QStringLiteral("3306"));
+    QCOMPARE(dialog.UserEdit()->text(), QStringLiteral("root"));
+    QVERIFY(dialog.PasswordEdit()->text().isEmpty());
+    QCOMPARE(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
+    QVERIFY(!dialog.ConnectionTested());
+    // Each mode enables its own controls and disables the other's.
+    auto connectionEnabled = [&](bool on) {
+      for (QWidget* w : {static_cast<QWidget*>(dialog.ServerEdit()), static_cast<QWidget*>(dialog.PortEdit()),
+                         static_cast<QWidget*>(dialog.UserEdit()), static_cast<QWidget*>(dialog.PasswordEdit()),
+                         static_cast<QWidget*>(dialog.TestButton())})
+        QCOMPARE(w->isEnabled(), on);
+      QCOMPARE(dialog.FolderEdit()->isEnabled(), !on);
+      QCOMPARE(dialog.BrowseButton()->isEnabled(), !on);
+      QCOMPARE(dialog.DatabaseRadio()->isChecked(), on);
+      QCOMPARE(dialog.ScriptRadio()->isChecked(), !on);
+    };
+    connectionEnabled(true);
+    dialog.ScriptRadio()->click();
+    connectionEnabled(false);
+    dialog.DatabaseRadio()->click();
+    connectionEnabled(true);
+    // A cancelled folder browser empties the folder text.
+    dialog.FolderEdit()->setText(QStringLiteral("/somewhere"));
+    Hooks().browseFolder = [](QWidget*, const QString& title) {
+      return title == QStringLiteral("Please choose a folder.") ? QString() : QStringLiteral("wrong title");
+    };
+    dialog.OnBrowseFolder();
+    QVERIFY(dialog.FolderEdit()->text().isEmpty());
+  }
+
+  void saveDialogTestAndOk() {
+    struct Case {
+      const char* name;
+      const char* server;
+      const char* user;
+      const char* port;
+      bool script;
+      const char* folder;
+      // The connection test's answers, in order ("" = not expected to run).
+      QStringList answers;
+      int oks;  // OK pressed this often
+      QStringList messages;
+      bool accepted;
+      bool stored;  // the server settings reached the application values
+    } cases[] = {
+        {"no server", "", "root", "3306", false, "", {}, 1, {Q("Please enter Server name."),
+         Q("Test connection is unsuccessful.Saving in database cannot be done.")}, false, false},
+        {"no user", "db1", "", "3306", false, "", {}, 1, {Q("Please enter user name."),
+         Q("Test connection is unsuccessful.Saving in database cannot be done.")}, false, false},
+        {"no port", "db1", "root", "", false, "", {}, 1, {Q("Please enter port number."),
+         Q("Test connection is unsuccessful.Saving in database cannot be done.")}, false, false},
+        {"test fails with an error", "db1", "root", "3307", false, "", {Q("Access denied\n")}, 1,
+         {Q("Access denied\n"), Q("Test connection is unsuccessful.Saving in database cannot be done.")}, false,
+         false},
+        {"test succeeds: stored, the next OK closes", "db1", "root", "3307", false, "",
+         {Q("Connection is successful")}, 2, {Q("Connection is successful")}, true, true},
+        {"script without a folder", "db1", "root", "3306", true, "", {}, 1,
+         {Q("Please select valid destination folder path.")}, false, false},
+        {"script with a folder", "db1", "root", "3306", true, "/tmp/out", {}, 1, {}, true, false},
+    };
+    for (const Case& c : cases) {
+      m_rec.messages.clear();
+      AppValues app;
+      savedlgoption dialog(app);
+      QStringList answers = c.answers;
+      int tests = 0;
+      Hooks().testConnection = [&](const ServerSettings& s, bool* ok) {
+        ++tests;
+        // The typed texts, as typed.
+        if (s.host != c.server || s.port != c.port || s.user != c.user || s.password != "secret") {
+          *ok = false;
+          return std::string("wrong settings\n");
+        }
+        std::string answer = answers.isEmpty() ? std::string("unexpected\n") : answers.takeFirst().toStdString();
+        *ok = answer == "Connection is successful";
+        return answer;
+      };
+      dialog.ServerEdit()->setText(Q(c.server));
+      dialog.UserEdit()->setText(Q(c.user));
+      dialog.PortEdit()->setText(Q(c.port));
+      dialog.PasswordEdit()->setText(QStringLiteral("secret"));
+      if (c.script) {
+        dialog.ScriptRadio()->click();
+        dialog.FolderEdit()->setText(Q(c.folder));
+      }
+      for (int i = 0; i < c.oks; ++i) dialog.OnOK();
+      QVERIFY2(m_rec.messages == c.messages, c.name);
+      QVERIFY2(answers.isEmpty(), c.name);
+      QVERIFY2(tests == c.answers.size(), c.name);
+      QVERIFY2((dialog.result() == QDialog::Accepted) == c.accepted, c.name);
+      QVERIFY2(app.m_bSaveInDatabase == c.stored, c.name);
+      QVERIFY2(app.m_bSaveAsScript == c.script, c.name);
+      if (c.stored) {
+        QCOMPARE(app.m_strDbServer, std::string(c.server));
+        QCOMPARE(app.m_strDbPort, std::string(c.port));
+        QCOMPARE(app.m_strDbUser, std::string(c.user));
+        QCOMPARE(app.m_strDbPassword, std::string("secret"));
+      }
+      if (c.script && c.accepted) QCOMPARE(app.m_strSaveFolder, std::string(c.folder));
+    }
+  }
+
+  void saveDialogTestedOnceKeepsEditsAndFailuresReset() {
+    AppValues app;
+    savedlgoption dialog(app);
+    int tests = 0;
+    std::string answer = "Connection is successful";
+    Hooks().testConnection = [&](const ServerSettings&, bool* ok) {
+      ++tests;
+      *ok = answer == "Connection is successful";
+      return answer;
+    };
+    dialog.OnTestConnection();
+    QVERIFY(dialog.ConnectionTested());
+    // An error text keeps the earlier success; "Connection is Failed" clears it.
+    answer = "Can't connect to server on 'db1' (115)\n";
+    dialog.OnTestConnection();
+    QVERIFY(dialog.ConnectionTested());
+    // Edits after a successful test are saved without another test.
+    dialog.ServerEdit()->setText(QStringLiteral("db2"));
+    dialog.OnOK();
+    QCOMPARE(tests, 2);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(app.m_strDbServer, std::string("db2"));
+    answer = "Connection is Failed";
+    dialog.OnTestConnection();
+    QVERIFY(!dialog.ConnectionTested());
+  }
+
+  // Save with a checked database: the dialog, then the export of everything
+  // in it on the frame's worker, its lines in the output pane.
+  void saveExportsTheCheckedDatabaseAsScript() {
+    auto frame = ScannedSamples();
+    QVERIFY(frame);
+    CXHtmlTree* tree = frame->Tree();
+    TreeItem school = FindNode(tree, {QStringLiteral("school")});
+    QVERIFY(school != kNoTreeItem);
+    ClickAt(tree, tree->CheckBoxRect(school));
+    QTemporaryDir out;
+    m_rec.runDialog = [&](QWidget* dialog) {
+      auto* save = qobject_cast<savedlgoption*>(dialog);
+      if (!save) return int(QDialog::Rejected);
+      save->ScriptRadio()->click();
+      save->FolderEdit()->setText(out.path());
+      save->OnOK();
+      return save->result();
+    };
+    frame->Command(ID_SAVE)->trigger();
+    QCOMPARE(m_rec.dialogs, QStringList{QStringLiteral("qm::savedlgoption")});
+    frame->WaitUntilIdle();
+    QFile script(out.path() + QStringLiteral("/school.sql"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    QByteArray text = script.readAll();
+    QVERIFY(text.contains("CREATE TABLE IF NOT EXISTS `students`"));
+    QVERIFY(text.contains("INSERT INTO `students`"));
+    QVERIFY(text.contains("CREATE"));  // the view comes after the tables
+    QVERIFY(!QFile::exists(out.path() + QStringLiteral("/shop.sql")));  // shop was not checked
+    QStringList lines;
+    for (int i = 0; i < frame->OutputWnd()->List()->rowCount(); ++i)
+      lines << frame->OutputWnd()->List()->item(i, 0)->text();
+    QVERIFY2(lines.join(QLatin1Char('\n')).contains(QStringLiteral("students")), qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY(!frame->IsRunning());
   }
 
   void closeRequest() {

@@ -1,11 +1,13 @@
-// The .MYD record walks: fixed-length slots, or variable-length records in
-// linked blocks, read in batches of maxRowsPerBatch rows from a file offset.
+// The MyISAM row source: the .MYD record walks over fixed-length slots or
+// variable-length records in linked blocks, read in batches of
+// maxRowsPerBatch rows from a file offset.
+#include "myisam/myisam_rows.h"
+
 #include <set>
 #include <string>
 #include <utility>
 
 #include "myisam/myd_blocks.h"
-#include "myisam/myisam_rows.h"
 #include "myisam/record_layout.h"
 
 namespace qm {

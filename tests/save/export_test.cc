@@ -1,0 +1,327 @@
+// The export over the bundled sample data folder (samples/data, whose rows
+// samples/expected/ records) and small handmade folders, into a sink that
+// records what it is handed: which objects a request names, the order of
+// the statements, the counts, a stop, failing statements, tables the target
+// already has, damaged tables and the order of views that use views.
+#include "save/export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/collations.h"
+#include "engine/folder.h"
+#include "run/catalogue.h"
+#include "tests/test_util.h"
+
+namespace qm {
+namespace {
+
+using testing_util::SourceDir;
+using testing_util::TempDir;
+
+// A catalogue of a data folder as a scan builds it.
+Catalogue Scan(const std::string& data) {
+  Catalogue cat;
+  cat.m_strDataFolder = WithTrailingSeparator(data);
+  NodeId root = cat.AddNode(NodeKind::kGroup, "MYSQL database", kIconFolder, ITEM_GROUP, kNoNode);
+  NodeId dataNode = cat.AddNode(NodeKind::kGroup, cat.m_strDataFolder, kIconFolder, ITEM_GROUP, root);
+  FindDatabaseFolders(cat.m_strDataFolder + "*.*", &cat);
+  for (size_t i = 0; i < cat.m_databaseFolders.size(); ++i) {
+    NodeId tables = kNoNode;
+    NodeId database = AddDatabaseNodes(&cat, i, dataNode, &tables);
+    ScanDatabaseFolder(&cat, cat.m_databaseFolders[i], tables, database, i, nullptr);
+  }
+  return cat;
+}
+
+// Every call, one line each: "begin db (stored)", "exists db.t",
+// "sql <statement>", "trigger <statement>", "comment <text>", "end",
+// "abandon".
+class RecordingSink : public StatementSink {
+ public:
+  void SetStoredDatabaseName(const std::string& stored) override { stored_ = stored; }
+  bool BeginDatabase(const std::string& database, std::string*) override {
+    calls.push_back("begin " + database + " (" + stored_ + ")");
+    return true;
+  }
+  bool TableExists(const std::string& database, const std::string& table) override {
+    return std::find(existing.begin(), existing.end(), database + "." + table) != existing.end();
+  }
+  bool Execute(const std::string& statement, std::string* error) override {
+    calls.push_back("sql " + statement);
+    if (onExecute) onExecute(statement);
+    if (!failing.empty() && statement.rfind(failing, 0) == 0) {
+      *error = "refused";
+      return false;
+    }
+    return true;
+  }
+  bool ExecuteTrigger(const std::string& statement, std::string*) override {
+    calls.push_back("trigger " + statement);
+    return true;
+  }
+  void Comment(const std::string& text) override { calls.push_back("comment " + text); }
+  bool EndDatabase(std::string*) override {
+    calls.push_back("end");
+    return true;
+  }
+  void AbandonDatabase() override { calls.push_back("abandon"); }
+
+  // The calls that start with prefix, cut to their first n characters.
+  std::vector<std::string> Calls(const std::string& prefix, size_t n = std::string::npos) const {
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+      if (c.rfind(prefix, 0) == 0) out.push_back(c.substr(0, n));
+    return out;
+  }
+  size_t Count(const std::string& prefix) const { return Calls(prefix).size(); }
+
+  std::vector<std::string> calls;
+  std::vector<std::string> existing;  // "db.table" the target has
+  std::string failing;                // statements starting with this fail
+  std::function<void(const std::string&)> onExecute;
+
+ private:
+  std::string stored_;
+};
+
+class Lines : public ExportProgress {
+ public:
+  void Line(const std::string& text) override { lines.push_back(text); }
+  bool Has(const std::string& text) const { return std::find(lines.begin(), lines.end(), text) != lines.end(); }
+  std::vector<std::string> lines;
+};
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(collations_.LoadFile(SourceDir() + "/engine/collation (2)"));
+    UseData(SourceDir() + "/samples/data");
+  }
+  void UseData(const std::string& data) {
+    data_ = data;
+    catalogue_ = Scan(data);
+    system_.Close();
+    system_.Load(JoinPath(data, "ibdata1"), collations_);
+  }
+  ExportRequest Named(std::vector<std::string> names) {
+    ExportRequest request;
+    std::string unknown;
+    EXPECT_TRUE(RequestFromNames(catalogue_, names, &request, &unknown)) << unknown;
+    return request;
+  }
+  ExportTotals Run(const ExportRequest& request, const std::atomic<bool>* stop = nullptr) {
+    return RunExport(catalogue_, &system_, collations_, request, ExportOptions(), sink_, progress_, stop);
+  }
+  // "db.name" of the listed objects of a request.
+  std::vector<std::string> Objects(const ExportRequest& r) {
+    std::vector<std::string> out;
+    for (size_t t : r.tables) out.push_back("table " + catalogue_.m_tables[t].name);
+    for (size_t v : r.views) out.push_back("view " + std::string(LastComponent(catalogue_.m_viewFiles[v])));
+    for (size_t g : r.triggers) out.push_back("trigger " + catalogue_.m_triggers[g].fileName);
+    return out;
+  }
+
+  CollationTable collations_;
+  SystemTablespace system_;
+  std::string data_;
+  Catalogue catalogue_;
+  RecordingSink sink_;
+  Lines progress_;
+};
+
+TEST_F(ExportTest, RequestsByName) {
+  const std::vector<std::string> school = {"table courses", "table enrolments", "table notices",
+                                           "table rooms",   "table students",   "view course_sizes.frm"};
+  const std::vector<std::string> shop = {"table customers",   "table order@002dlines", "table order_audit",
+                                         "table orders",      "table products",        "view customer_totals.frm",
+                                         "trigger orders.TRG"};
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> objects;
+  } cases[] = {
+      {{"shop"}, shop},
+      {{"school"}, school},
+      {{"shop.orders"}, {"table orders", "trigger orders.TRG"}},
+      {{"shop.order-lines"}, {"table order@002dlines"}},
+      {{"shop.order@002dlines"}, {"table order@002dlines"}},
+      {{"shop.customer_totals"}, {"view customer_totals.frm"}},
+      {{"school.rooms", "school.rooms", "shop.products"}, {"table rooms", "table products"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Objects(Named(c.names)), c.objects) << testing::PrintToString(c.names);
+
+  // Everything: both databases, tables first in the request's lists.
+  ExportRequest all = Named({});
+  EXPECT_EQ(all.tables.size(), 10u);
+  EXPECT_EQ(all.views.size(), 2u);
+  EXPECT_EQ(all.triggers.size(), 1u);
+
+  for (const char* name : {"nothing", "shop.nothing", "shop.", ".orders", "shop.orders.x", "school.orders"}) {
+    ExportRequest request;
+    std::string unknown;
+    EXPECT_FALSE(RequestFromNames(catalogue_, {"shop", name}, &request, &unknown)) << name;
+    EXPECT_EQ(unknown, name);
+  }
+}
+
+TEST_F(ExportTest, RequestsByNode) {
+  auto node = [&](const std::vector<std::string>& path) {
+    NodeId id = catalogue_.FindChild(kNoNode, "MYSQL database");
+    id = catalogue_.Node(id)->children.front();
+    for (const std::string& label : path) id = catalogue_.FindChild(id, label);
+    return id;
+  };
+  EXPECT_EQ(Objects(RequestFromNodes(catalogue_, {node({"shop"})})), Objects(Named({"shop"})));
+  EXPECT_EQ(Objects(RequestFromNodes(catalogue_, {node({"shop", "Tables", "orders"}), node({"shop", "Trigger"})})),
+            (std::vector<std::string>{"table orders", "trigger orders.TRG"}));
+  // The structure alone is nothing to save; a node checked twice counts once.
+  EXPECT_TRUE(RequestFromNodes(catalogue_, {node({"shop", "Tables", "orders", "Keys"})}).empty());
+  EXPECT_EQ(Objects(RequestFromNodes(catalogue_, {node({"school", "Views"}), node({"school", "Views"}), 0, 99999})),
+            (std::vector<std::string>{"view course_sizes.frm"}));
+}
+
+// Per database: CREATE TABLE, then its rows, for every table; then the
+// views; the triggers last; every row of samples/expected/ once.
+TEST_F(ExportTest, SamplesInOrder) {
+  ExportTotals totals = Run(Named({}));
+  EXPECT_EQ(totals.tables, 10u);
+  EXPECT_EQ(totals.rows, 3119u);  // the rows of samples/expected/*.tsv
+  EXPECT_EQ(totals.views, 2u);
+  EXPECT_EQ(totals.triggers, 2u);
+  EXPECT_EQ(totals.errors, 0u);
+  EXPECT_EQ(totals.damagedTables, 0u);
+  EXPECT_FALSE(totals.stopped);
+
+  std::vector<std::string> shape;
+  for (const std::string& c : sink_.calls) {
+    std::string s = c.substr(0, c.find(" (", c.find(' ') + 1));
+    if (c.rfind("sql CREATE TABLE", 0) == 0) s = "create " + c.substr(c.find('`'), c.find('`', c.find('`') + 1) - c.find('`') + 1);
+    if (c.rfind("sql INSERT", 0) == 0) s = "insert " + c.substr(c.find('`'), c.find('`', c.find('`') + 1) - c.find('`') + 1);
+    if (c.rfind("sql CREATE ALGORITHM", 0) == 0) s = "view";
+    if (c.rfind("trigger ", 0) == 0) s = "trigger";
+    if (shape.empty() || shape.back() != s) shape.push_back(s);
+  }
+  EXPECT_EQ(shape, (std::vector<std::string>{
+                       "begin school", "create `courses`", "insert `courses`", "create `enrolments`",
+                       "insert `enrolments`", "create `notices`", "insert `notices`", "create `rooms`",
+                       "insert `rooms`", "create `students`", "insert `students`", "view", "end", "begin shop",
+                       "create `customers`", "insert `customers`", "create `order-lines`", "insert `order-lines`",
+                       "create `order_audit`", "insert `order_audit`", "create `orders`", "insert `orders`",
+                       "create `products`", "insert `products`", "view", "trigger", "end"}));
+  EXPECT_EQ(sink_.Calls("begin"), (std::vector<std::string>{"begin school (school)", "begin shop (shop)"}));
+  // The views and triggers name no definer.
+  for (const std::string& c : sink_.calls) EXPECT_EQ(c.find("DEFINER="), std::string::npos) << c;
+  EXPECT_TRUE(progress_.Has("shop.orders: 3002 rows")) << testing::PrintToString(progress_.lines);
+  EXPECT_TRUE(progress_.Has("shop.order-lines: 80 rows"));
+  EXPECT_EQ(progress_.lines.back().rfind("Done: 10 tables, 3119 rows, 2 views, 2 triggers in ", 0), 0u)
+      << progress_.lines.back();
+}
+
+// A stop while a table is read (here: right after its CREATE TABLE, before
+// its first batch): the database is abandoned, nothing after it runs.
+TEST_F(ExportTest, StopBetweenBatches) {
+  std::atomic<bool> stop{false};
+  sink_.onExecute = [&](const std::string& statement) {
+    if (statement.rfind("CREATE TABLE IF NOT EXISTS `orders`", 0) == 0) stop = true;
+  };
+  ExportTotals totals = Run(Named({"shop", "school"}), &stop);
+  EXPECT_TRUE(totals.stopped);
+  EXPECT_EQ(sink_.Count("end"), 1u);  // school, before shop
+  EXPECT_EQ(sink_.calls.back(), "abandon");
+  EXPECT_EQ(sink_.Count("trigger"), 0u);
+  // The stop is seen before the first batch of orders is read.
+  EXPECT_EQ(sink_.Count("sql INSERT INTO `orders`"), 0u);
+  EXPECT_EQ(sink_.Count("sql INSERT INTO `order_audit`"), 1u);
+  EXPECT_EQ(sink_.Count("sql INSERT INTO `products`"), 0u);
+  EXPECT_EQ(progress_.lines.back().rfind("Stopped: ", 0), 0u) << progress_.lines.back();
+
+  // Stopped before it starts: no database is begun.
+  RecordingSink other;
+  std::atomic<bool> stopped{true};
+  ExportTotals none = RunExport(catalogue_, &system_, collations_, Named({}), ExportOptions(), other, progress_, &stopped);
+  EXPECT_TRUE(none.stopped);
+  EXPECT_TRUE(other.calls.empty());
+}
+
+// Failing statements are counted and the export goes on; tables the target
+// has are left alone.
+TEST_F(ExportTest, FailuresAndExistingTables) {
+  sink_.failing = "INSERT INTO `order-lines`";
+  sink_.existing = {"shop.products", "shop.customers", "shop.customer_totals"};
+  ExportTotals totals = Run(Named({"shop"}));
+  EXPECT_EQ(totals.errors, 1u);
+  EXPECT_EQ(totals.tablesSkipped, 3u);
+  EXPECT_EQ(totals.views, 0u);
+  EXPECT_EQ(sink_.Count("sql CREATE ALGORITHM"), 0u);
+  EXPECT_TRUE(progress_.Has("shop.customer_totals: view exists on the server, skipped"));
+  EXPECT_EQ(totals.tables, 3u);
+  EXPECT_EQ(totals.rows, 3002u + 5u);  // the rows of the failed INSERT are not counted
+  EXPECT_TRUE(progress_.Has("shop.order-lines: 0 rows"));
+  EXPECT_EQ(sink_.Count("sql CREATE TABLE IF NOT EXISTS `products`"), 0u);
+  EXPECT_EQ(sink_.Count("sql INSERT INTO `customers`"), 0u);
+  EXPECT_TRUE(progress_.Has("shop.products: exists on the server, skipped"));
+  EXPECT_TRUE(progress_.Has("shop.order-lines: statement failed: refused"));
+  EXPECT_EQ(sink_.Count("trigger"), 2u);
+
+  // A CREATE TABLE that fails: no rows are sent after it.
+  RecordingSink refusing;
+  refusing.failing = "CREATE TABLE";
+  Lines lines;
+  ExportTotals t = RunExport(catalogue_, &system_, collations_, Named({"school.rooms"}), ExportOptions(), refusing,
+                             lines, nullptr);
+  EXPECT_EQ(t.errors, 1u);
+  EXPECT_EQ(refusing.Count("sql INSERT"), 0u);
+}
+
+// A table without its data file and one without a readable definition:
+// each is counted, and the script says what was skipped.
+TEST_F(ExportTest, DamagedTables) {
+  TempDir dir;
+  dir.MakeFolder("data");
+  std::filesystem::copy(SourceDir() + "/samples/data/school", dir.Path("data/school"),
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::remove(dir.Path("data/school/rooms.MYD"));
+  dir.WriteFile("data/school/broken.frm", std::string("\xFE\x01\x0A\x09", 4));
+  UseData(dir.Path("data"));
+  ExportTotals totals = Run(Named({"school"}));
+  EXPECT_EQ(totals.damagedTables, 2u);
+  EXPECT_EQ(totals.tables, 4u);
+  std::vector<std::string> comments = sink_.Calls("comment");
+  ASSERT_EQ(comments.size(), 2u);
+  EXPECT_EQ(comments[0].rfind("comment broken: skipped: its definition (.frm) cannot be read", 0), 0u) << comments[0];
+  EXPECT_EQ(comments[1].rfind("comment rooms: damaged parts skipped: not read: ", 0), 0u) << comments[1];
+  // The table without rows still gets its CREATE TABLE.
+  EXPECT_EQ(sink_.Count("sql CREATE TABLE IF NOT EXISTS `rooms`"), 1u);
+}
+
+// Views that use views come after them, whatever the order of their files;
+// views that name each other keep the order of the catalogue.
+TEST_F(ExportTest, ViewsAfterTheViewsTheyUse) {
+  TempDir dir;
+  auto view = [&](const std::string& name, const std::string& query) {
+    dir.WriteFile("data/db/" + name + ".frm", "TYPE=VIEW\nquery=" + query + "\nalgorithm=0\nsuid=2\n");
+  };
+  view("a_top", "select `db`.`m_middle`.`x` AS `x` from `db`.`m_middle`");
+  view("m_middle", "select `db`.`z_base`.`x` AS `x` from `db`.`z_base`");
+  view("z_base", "select 1 AS `x`");
+  view("c1", "select * from `db`.`c2`");
+  view("c2", "select * from `db`.`c1`");
+  view("b_alone", "select 2 AS `a_topx`");
+  UseData(dir.Path("data"));
+  ExportTotals totals = Run(Named({"db"}));
+  EXPECT_EQ(totals.views, 6u);
+  std::vector<std::string> order;
+  for (const std::string& c : sink_.Calls("sql CREATE")) {
+    size_t at = c.find("VIEW `") + 6;
+    order.push_back(c.substr(at, c.find('`', at) - at));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"b_alone", "z_base", "m_middle", "a_top", "c1", "c2"}));
+}
+
+}  // namespace
+}  // namespace qm
