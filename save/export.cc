@@ -25,6 +25,9 @@ namespace {
 constexpr size_t kInsertLimit = 1u << 20;
 // Failed statements reported one by one per table; the rest are counted.
 constexpr size_t kErrorsShownPerTable = 3;
+// The lines of a trigger created on a server, or not.
+constexpr char kTriggerCreated[] = "Trigger Created Successfully.";
+constexpr char kTriggerFailed[] = "Error executing Trigger.";
 // The server's own databases: left out of an export of everything.
 const char* const kSystemDatabases[] = {"mysql", "performance_schema", "sys", "information_schema"};
 
@@ -550,7 +553,9 @@ ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* syste
       }
       size_t written = 0;
       for (const std::string& statement : statements) {
-        if (sink.ExecuteTrigger(statement, &error)) {
+        bool created = sink.ExecuteTrigger(statement, &error);
+        if (sink.RunsStatements()) progress.Line(created ? kTriggerCreated : kTriggerFailed);
+        if (created) {
           ++written;
         } else {
           ++totals.errors;

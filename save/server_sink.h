@@ -25,6 +25,7 @@ class ServerSink : public StatementSink {
   bool TableExists(const std::string& database, const std::string& table) override;
   bool Execute(const std::string& statement, std::string* error) override;
   bool ExecuteTrigger(const std::string& statement, std::string* error) override;
+  bool RunsStatements() const override { return true; }
   void Comment(const std::string&) override {}
   bool EndDatabase(std::string* error) override;
 

@@ -27,6 +27,9 @@ class StatementSink {
   virtual bool Execute(const std::string& statement, std::string* error) = 0;
   // A CREATE TRIGGER statement (its body may hold semicolons).
   virtual bool ExecuteTrigger(const std::string& statement, std::string* error) = 0;
+  // True when statements run on a server as they come (then each trigger
+  // gets its own line of success or failure).
+  virtual bool RunsStatements() const { return false; }
   // A remark for a person reading a script; a server ignores it.
   virtual void Comment(const std::string& text) = 0;
   // Ends the database's statements (a script file is complete only now).

@@ -61,10 +61,15 @@ class RecordingSink : public StatementSink {
     }
     return true;
   }
-  bool ExecuteTrigger(const std::string& statement, std::string*) override {
+  bool ExecuteTrigger(const std::string& statement, std::string* error) override {
     calls.push_back("trigger " + statement);
+    if (!failingTrigger.empty() && statement.find(failingTrigger) != std::string::npos) {
+      *error = "refused";
+      return false;
+    }
     return true;
   }
+  bool RunsStatements() const override { return server; }
   void Comment(const std::string& text) override { calls.push_back("comment " + text); }
   bool EndDatabase(std::string*) override {
     calls.push_back("end");
@@ -84,6 +89,8 @@ class RecordingSink : public StatementSink {
   std::vector<std::string> calls;
   std::vector<std::string> existing;  // "db.table" the target has
   std::string failing;                // statements starting with this fail
+  std::string failingTrigger;         // triggers holding this fail
+  bool server = false;                // statements run as they come
   std::function<void(const std::string&)> onExecute;
 
  private:
@@ -276,6 +283,32 @@ TEST_F(ExportTest, FailuresAndExistingTables) {
                              lines, nullptr);
   EXPECT_EQ(t.errors, 1u);
   EXPECT_EQ(refusing.Count("sql INSERT"), 0u);
+}
+
+// On a server each trigger gets its line of success or failure; a script
+// gets none.
+TEST_F(ExportTest, TriggerLinesOnAServer) {
+  struct Case {
+    bool server;
+    const char* failing;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {false, "", {}},
+      {true, "", {"Trigger Created Successfully.", "Trigger Created Successfully."}},
+      {true, "orders_before_update", {"Trigger Created Successfully.", "Error executing Trigger."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    RecordingSink sink;
+    sink.server = c.server;
+    sink.failingTrigger = c.failing;
+    Lines lines;
+    RunExport(catalogue_, &system_, collations_, Named({"shop.orders"}), ExportOptions(), sink, lines, nullptr);
+    std::vector<std::string> triggerLines;
+    for (const std::string& l : lines.lines)
+      if (l.find("Trigger") != std::string::npos && l.find("shop.") != 0) triggerLines.push_back(l);
+    EXPECT_EQ(triggerLines, c.lines);
+  }
 }
 
 // A table without its data file and one without a readable definition:
