@@ -76,9 +76,14 @@ void AppendUtf8(std::string* out, uint32_t cp) {
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
+  // Most text is ASCII, which reads the same in both.
+  size_t ascii = 0;
+  while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii]) < 0x80) ++ascii;
+  if (ascii == bytes.size()) return std::string(bytes);
   std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) {
+  out.reserve(bytes.size() + 8);
+  out.append(bytes.substr(0, ascii));
+  for (char c : bytes.substr(ascii)) {
     auto b = static_cast<uint8_t>(c);
     if (b < 0x80) {
       out.push_back(c);

@@ -150,11 +150,11 @@ bool ReadExternalInFull(const Tablespace& space, ByteView field, std::string* ou
 // externals: where external fields are read in full from; null leaves them
 // as kExternal values. blobFolder: where they are also copied out (empty:
 // nowhere).
-ValueRow MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& columns,
-                 const std::vector<InnoDefault>& defaults, const LeafRecord& record,
-                 const CollationTable& collations, const Tablespace* externals, const std::string& blobFolder,
-                 bool* chainBroken) {
-  ValueRow row(def.m_columns.size());
+void MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& columns,
+             const std::vector<InnoDefault>& defaults, const LeafRecord& record, const CollationTable& collations,
+             const Tablespace* externals, const std::string& blobFolder, bool* chainBroken, ValueRow* out) {
+  ValueRow& row = *out;
+  row.resize(def.m_columns.size());
   for (size_t c = 0; c < row.size(); ++c) {
     row[c].kind = ValueKind::kNone;
     row[c].fieldType = def.m_columns[c].type;
@@ -182,7 +182,6 @@ ValueRow MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& 
     }
     row[static_cast<size_t>(desc.cell)] = DecodeInnoField(desc, field, collations);
   }
-  return row;
 }
 
 }  // namespace
@@ -269,7 +268,12 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
 }
 
 void InnoDbRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
-  batch->Clear();
+  batch->Restart();
+  ReadRows(from, batch);
+  batch->Finish();
+}
+
+void InnoDbRowSource::ReadRows(const RowBookmark& from, RowBatch* batch) {
   // Record origins lie inside a 16 KiB page.
   const uint64_t offset = from.offset % 65536;
   if (from.page >= kFilNull || offset >= kInnoPageSize) return;
@@ -280,15 +284,15 @@ void InnoDbRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
   const Tablespace* externals = externals_ == ExternalValues::kReadInFull ? &space_ : nullptr;
   LeafRecord record;
   // At most maxRowsPerBatch rows; the walk visits each page once.
-  while (batch->rows.size() < maxRowsPerBatch && walk.Next(&record)) {
+  while (batch->filled() < maxRowsPerBatch && walk.Next(&record)) {
     bool chainBroken = false;
-    batch->rows.push_back(MakeRow(def_, columns_, defaults_, record, collations_, externals, blobExportFolder_,
-                                   &chainBroken));
+    MakeRow(def_, columns_, defaults_, record, collations_, externals, blobExportFolder_, &chainBroken,
+            &batch->NextRow());
     if (chainBroken)
       Damage(uint64_t{record.page} * kInnoPageSize + record.origin, DamageUnit::kChain,
              "the BLOB page chain of a value ends early (the value is cut short)");
   }
-  if (batch->rows.size() == maxRowsPerBatch && walk.Next(&record)) {
+  if (batch->filled() == maxRowsPerBatch && walk.Next(&record)) {
     batch->more = true;
     batch->next = RowBookmark{record.page, record.origin};
   }

@@ -62,6 +62,8 @@ class InnoDbRowSource : public RowSource {
  private:
   bool Start(const std::string& ibdPath, const SystemTablespace* system, const std::string& dictionaryName);
   void Damage(uint64_t offset, DamageUnit unit, const std::string& problem);
+  // The rows of ReadBatch, into a batch being refilled.
+  void ReadRows(const RowBookmark& from, RowBatch* batch);
 
   const TableDefinition& def_;
   const CollationTable& collations_;

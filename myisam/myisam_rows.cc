@@ -92,11 +92,12 @@ void MyisamRowSource::Damage(uint64_t offset, DamageUnit unit, const std::string
 }
 
 void MyisamRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
-  batch->Clear();
+  batch->Restart();
   if (myi_.format == RecordFormat::Dynamic)
     WalkDynamicRecords(from.offset, batch);
   else if (myi_.format == RecordFormat::Fixed)
     WalkFixedRecords(from.offset, batch);
+  batch->Finish();
 }
 
 void MyisamRowSource::WalkFixedRecords(uint64_t start, RowBatch* batch) {
@@ -107,7 +108,6 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, RowBatch* batch) {
   if (step == 0) return;
 
   MydWindow window(myd_, fileLength);
-  ValueRow row;
   std::vector<uint8_t> shortSlot;
   // Bounded by the file length: every round moves one slot on.
   for (uint64_t o = start; o < fileLength;) {
@@ -122,12 +122,11 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, RowBatch* batch) {
     // A deleted record starts with a 0 byte (then its free-list link); a
     // live one has the reserved first null bit set.
     if (record.u8(0) != 0) {
-      DecodeMyisamRecord(record, {}, layout_, def_, collations_, &row);
-      batch->rows.push_back(std::move(row));
+      DecodeMyisamRecord(record, {}, layout_, def_, collations_, &batch->NextRow());
     }
     if (o + step < o) return;
     o += step;
-    if (batch->rows.size() >= maxRowsPerBatch) {
+    if (batch->filled() >= maxRowsPerBatch) {
       // A full batch that ends the file is followed by an empty one.
       batch->more = true;
       batch->next = RowBookmark{0, o};
@@ -142,7 +141,6 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, RowBatch* batch) {
   std::vector<uint8_t> assembled, record;
   std::vector<BlobData> blobs;
   std::set<uint64_t> visited;
-  ValueRow row;
   // Where a stretch of unreadable block headers began (kNoStretch: none).
   constexpr uint64_t kNoStretch = ~uint64_t{0};
   uint64_t stretch = kNoStretch;
@@ -224,11 +222,10 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, RowBatch* batch) {
       }
     }
     if (ok) {
-      DecodeMyisamRecord(ByteView(record), blobs, layout_, def_, collations_, &row);
-      batch->rows.push_back(std::move(row));
+      DecodeMyisamRecord(ByteView(record), blobs, layout_, def_, collations_, &batch->NextRow());
     }
     o = after;
-    if (batch->rows.size() >= maxRowsPerBatch) {
+    if (batch->filled() >= maxRowsPerBatch) {
       batch->more = true;
       batch->next = RowBookmark{0, o};
       return;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "definitions/file_name.h"
@@ -266,17 +267,24 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
       if (insert.capacity() > 4 * kInsertLimit) insert.shrink_to_fit();
       inInsert = 0;
     };
-    RowBatch batch;
+    RowBatch batch, ahead;
     RowBookmark at = source.First();
     LoopGuard guard;
     guard.Seen(at);
+    source.ReadBatch(at, &batch);
     // One batch a round; the guard ends a walk that comes back to a start.
+    // While a batch is turned into statements, the next one is read on a
+    // thread of its own (the source is used by that thread alone meanwhile),
+    // so reading and formatting share the machine's cores; two batches are
+    // held at most.
     for (;;) {
       if (Stopped(job.stop)) {
         stopped = true;
         break;
       }
-      source.ReadBatch(at, &batch);
+      const bool another = batch.more && !guard.Seen(batch.next);
+      std::thread reading;
+      if (another) reading = std::thread([&source, &ahead, next = batch.next] { source.ReadBatch(next, &ahead); });
       for (const ValueRow& row : batch.rows) {
         tuple.assign(1, '(');
         for (size_t k = 0; k < columns.size(); ++k) {
@@ -295,8 +303,9 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
         insert += tuple;
         ++inInsert;
       }
-      if (!batch.more || guard.Seen(batch.next)) break;
-      at = batch.next;
+      if (!another) break;
+      reading.join();
+      std::swap(batch, ahead);
     }
     if (!stopped) flush();
     if (unread)

@@ -116,11 +116,20 @@ bool IconvToUtf8(std::string_view bytes, const char* name, std::string* out) {
 
 }  // namespace
 
+namespace {
+
+// Character sets whose space is more than one byte.
+bool IsWideCharset(const std::string& charset) {
+  return charset == "ucs2" || charset == "utf16" || charset == "utf16le" || charset == "utf32";
+}
+
+}  // namespace
+
 std::string DecodeStoredText(std::string_view bytes, const std::string& charset) {
-  if (charset == "utf8" || charset == "utf8mb3" || charset == "utf8mb4" || charset == "binary" ||
+  if (charset == "latin1") return Cp1252ToUtf8(bytes);
+  if (charset == "utf8mb4" || charset == "utf8mb3" || charset == "utf8" || charset == "binary" ||
       charset == "ascii")
     return std::string(bytes);
-  if (charset == "latin1") return Cp1252ToUtf8(bytes);
   std::string out;
   if (charset == "ucs2") {
     AppendCodeUnits(bytes, 2, true, &out);
@@ -148,7 +157,15 @@ Value StringValue(const COLUMNDEF& c, ByteView bytes, const CollationTable& coll
     return v;
   }
   v.kind = ValueKind::kString;
-  v.bytes = DecodeStoredText(bytes.chars(), collations.Lookup(c.charset).charsetName);
+  const std::string& charset = collations.Lookup(c.charset).charsetName;
+  std::string_view stored = bytes.chars();
+  if (stripPad && !IsWideCharset(charset)) {
+    // A space is one byte in these character sets: the pad goes before the
+    // text is decoded.
+    size_t end = stored.find_last_not_of(' ');
+    stored = stored.substr(0, end == std::string_view::npos ? 0 : end + 1);
+  }
+  v.bytes = DecodeStoredText(stored, charset);
   if (stripPad) {
     size_t end = v.bytes.find_last_not_of(' ');
     v.bytes.resize(end == std::string::npos ? 0 : end + 1);

@@ -35,7 +35,26 @@ struct RowBatch {
     rows.clear();
     more = false;
     next = RowBookmark();
+    filled_ = 0;
   }
+
+  // Refilling, for the sources: Restart, then NextRow for each row read,
+  // then Finish. The rows of the batch before keep their storage for the
+  // new ones, so a batch read again allocates next to nothing.
+  void Restart() {
+    more = false;
+    next = RowBookmark();
+    filled_ = 0;
+  }
+  ValueRow& NextRow() {
+    if (filled_ == rows.size()) rows.emplace_back();
+    return rows[filled_++];
+  }
+  size_t filled() const { return filled_; }
+  void Finish() { rows.resize(filled_); }
+
+ private:
+  size_t filled_ = 0;
 };
 
 class RowSource {
