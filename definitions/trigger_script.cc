@@ -84,16 +84,6 @@ size_t FindTriggerKeyword(std::string_view s) {
   return std::string_view::npos;
 }
 
-// A delimiter that does not occur in the statement: "$$", or a longer run of
-// '$' than any in it.
-std::string DelimiterFor(const std::string& statement) {
-  size_t longest = 0, run = 0;
-  for (char c : statement) {
-    run = c == '$' ? run + 1 : 0;
-    if (run > longest) longest = run;
-  }
-  return std::string(longest < 2 ? 2 : longest + 1, '$');
-}
 
 void AppendScriptBlock(const std::string& statement, std::string* script) {
   std::string delimiter = DelimiterFor(statement);
@@ -112,6 +102,15 @@ void SendToSink(const std::string& statement, TriggerStatementSink* sink) {
 }
 
 }  // namespace
+
+std::string DelimiterFor(const std::string& statement) {
+  size_t longest = 0, run = 0;
+  for (char c : statement) {
+    run = c == '$' ? run + 1 : 0;
+    if (run > longest) longest = run;
+  }
+  return std::string(longest < 2 ? 2 : longest + 1, '$');
+}
 
 std::string TriggerStatementWithoutDefiner(std::string_view stored) {
   size_t start = FindTriggerKeyword(stored);

@@ -44,6 +44,10 @@ std::string TriggerStatementWithoutDefiner(std::string_view stored);
 std::vector<std::string> TriggerStatements(const std::string& path);
 std::vector<std::string> TriggerStatementsFromText(std::string_view bytes);
 
+// A delimiter for a CREATE TRIGGER statement that does not occur in it:
+// "$$", or a longer run of '$' than any in it.
+std::string DelimiterFor(const std::string& statement);
+
 }  // namespace qm
 
 #endif  // QUARRIMEND_DEFINITIONS_TRIGGER_SCRIPT_H_

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "definitions/trigger_script.h"
 #include "engine/folder.h"
 #include "save/sql_text.h"
 
@@ -54,16 +55,6 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-// A delimiter for a trigger's statement that does not occur in it: "$$", or
-// a longer run of '$' than any in it.
-std::string DelimiterFor(const std::string& statement) {
-  size_t longest = 0, run = 0;
-  for (char c : statement) {
-    run = c == '$' ? run + 1 : 0;
-    if (run > longest) longest = run;
-  }
-  return std::string(longest < 2 ? 2 : longest + 1, '$');
-}
 
 // The statement that makes database the current one. The command-line
 // client reads a line starting with USE itself and does not understand a

@@ -112,26 +112,19 @@ savedlgoption::savedlgoption(AppValues& app, QWidget* parent) : QDialog(parent),
   m_bConnectionTested = false;
 }
 
-void savedlgoption::OnSaveInDatabase() {
-  m_database->setChecked(true);
-  m_script->setChecked(false);
-  m_folder->setEnabled(false);
-  m_browse->setEnabled(false);
-  for (QWidget* w : {static_cast<QWidget*>(m_server), static_cast<QWidget*>(m_port),
-                     static_cast<QWidget*>(m_user), static_cast<QWidget*>(m_password),
-                     static_cast<QWidget*>(m_test)})
-    w->setEnabled(true);
-}
+void savedlgoption::OnSaveInDatabase() { SetMode(true); }
 
-void savedlgoption::OnSaveAsScript() {
-  m_script->setChecked(true);
-  m_database->setChecked(false);
-  m_folder->setEnabled(true);
-  m_browse->setEnabled(true);
+void savedlgoption::OnSaveAsScript() { SetMode(false); }
+
+void savedlgoption::SetMode(bool database) {
+  m_database->setChecked(database);
+  m_script->setChecked(!database);
+  m_folder->setEnabled(!database);
+  m_browse->setEnabled(!database);
   for (QWidget* w : {static_cast<QWidget*>(m_server), static_cast<QWidget*>(m_port),
                      static_cast<QWidget*>(m_user), static_cast<QWidget*>(m_password),
                      static_cast<QWidget*>(m_test)})
-    w->setEnabled(false);
+    w->setEnabled(database);
 }
 
 void savedlgoption::OnBrowseFolder() {

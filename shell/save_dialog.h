@@ -45,6 +45,9 @@ class savedlgoption : public QDialog {
   QPushButton* OkButton() const { return m_ok; }
 
  private:
+  // "Save in database" (true) or "Save as Script" checked, with the
+  // controls of that mode enabled and the other's disabled.
+  void SetMode(bool database);
   ServerSettings TypedSettings() const;
   void StoreServerSettings();
   void SetTesting(bool testing);
