@@ -249,6 +249,13 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
   layout_ = CompactLayoutOf(columns_);
   defaults_.assign(columns_.size(), InnoDefault());
 
+  {
+    // The root's header holds the table's AUTO_INCREMENT counter.
+    std::vector<uint8_t> buffer;
+    if (space_.ReadPage(root, &buffer) && IsIndexPageType(ReadFilHeader(ByteView(buffer)).pageType))
+      autoIncrement_ = ReadIndexPageHeader(ByteView(buffer)).maxTrxId;
+  }
+
   uint32_t leaf = FindLeftmostLeaf(space_, root, &layout_);
   // The metadata of an instantly altered table sets the core fields that
   // node pointers are split by, so it is read before the levels are walked.

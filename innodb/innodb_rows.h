@@ -47,6 +47,10 @@ class InnoDbRowSource : public RowSource {
 
   RowBookmark First() const override { return RowBookmark{firstLeaf_, 0}; }
   void ReadBatch(const RowBookmark& from, RowBatch* batch) override;
+  // MariaDB (from 10.2.4) keeps the counter in the clustered index root, in
+  // the place where other index pages keep their highest transaction id
+  // (IndexPageHeader::maxTrxId). Older servers leave 0 there.
+  uint64_t AutoIncrementCounter() const override { return autoIncrement_; }
 
   // Save mode: with externals read in full, every value stored on BLOB pages
   // is also copied out with ExportExternalBlob into <saveFolder>/blobdata/
@@ -85,6 +89,7 @@ class InnoDbRowSource : public RowSource {
   // walk goes on when a leaf's next link is broken.
   LeafOrder leaves_;
   uint32_t firstLeaf_ = 0;
+  uint64_t autoIncrement_ = 0;
 };
 
 }  // namespace qm

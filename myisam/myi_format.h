@@ -7,6 +7,11 @@
 //   header (24 bytes): create options at 4 (0x0004 compressed records,
 //     0x0001 variable-length records), base information position at 12,
 //     unique constraint count at 19
+//   state (follows the header; the header counts as its first 24 bytes):
+//     open count 2, changed 1, sort key 1, then eight 8-byte numbers (rows,
+//     deleted rows, split, deleted link, index and data file lengths, free
+//     bytes of each), so the AUTO_INCREMENT counter, the last value the
+//     table handed out, is the 8 bytes at 92
 //   base information (100 bytes): see MyiBaseInfo
 //   key definitions: per key 12 bytes (segment count at 0) + 18 per segment
 //   unique definitions: per unique 4 bytes (segment count at 0, 2 bytes) +
@@ -33,6 +38,7 @@ enum class RecordFormat : uint32_t {
 constexpr uint16_t kMyiOptionPackRecord = 0x0001;
 constexpr uint16_t kMyiOptionCompressRecord = 0x0004;
 constexpr size_t kMyiHeaderSize = 24;
+constexpr size_t kMyiAutoIncrementPos = 92;
 constexpr size_t kMyiBaseInfoSize = 100;
 constexpr size_t kMyiKeyDefSize = 12;
 constexpr size_t kMyiUniqueDefSize = 4;
@@ -88,6 +94,9 @@ struct MyiImage {
   RecordFormat format = RecordFormat::Fixed;
   bool formatSet = false;  // the header was read
   bool baseSet = false;    // the base information lay inside the file
+  // The last AUTO_INCREMENT value used (the next is one more); 0 when the
+  // table has handed out none, or the image stops before the counter.
+  uint64_t autoIncrement = 0;
   MyiBaseInfo base;
   std::vector<MyiFieldDef> fields;
 };
@@ -95,7 +104,8 @@ struct MyiImage {
 // Reads the header, base information and field definitions of a .MYI image.
 // False when the image holds no more than the 24 header bytes. Sections that
 // run past the end of the image stop there; the field definitions read up to
-// then are kept.
+// then are kept. The state's AUTO_INCREMENT counter needs only the first
+// 100 bytes.
 bool ParseMyi(ByteView file, MyiImage* out);
 
 RecordFormat RecordFormatFromOptions(uint16_t createOptions);

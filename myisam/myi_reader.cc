@@ -1,5 +1,6 @@
 // The .MYI header reader: record format, base information and field
-// definitions. Nothing of the key trees or the state section is read.
+// definitions, and of the state section the AUTO_INCREMENT counter. Nothing
+// of the key trees is read.
 #include <algorithm>
 #include <utility>
 
@@ -70,6 +71,7 @@ bool ParseMyi(ByteView file, MyiImage* out) {
   if (file.size() <= kMyiHeaderSize) return false;
   out->format = RecordFormatFromOptions(file.u16be(4));
   out->formatSet = true;
+  if (file.has(kMyiAutoIncrementPos, 8)) out->autoIncrement = file.u64be(kMyiAutoIncrementPos);
   size_t basePos = file.u16be(12);
   if (basePos >= file.size()) return true;
 

@@ -39,6 +39,7 @@ class MyisamRowSource : public RowSource {
 
   RowBookmark First() const override { return RowBookmark{0, 0}; }
   void ReadBatch(const RowBookmark& from, RowBatch* batch) override;
+  uint64_t AutoIncrementCounter() const override { return myi_.autoIncrement; }
 
   RecordFormat format() const { return myi_.format; }
   const MyisamLayout& layout() const { return layout_; }

@@ -1,5 +1,7 @@
 #include "preview/table_reader.h"
 
+#include <cstdint>
+
 #include "definitions/frm_reader.h"
 #include "engine/folder.h"
 #include "myisam/myisam_rows.h"
@@ -31,6 +33,16 @@ std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const Colla
   }
 }
 
+uint64_t StoredNextAutoIncrement(const TableDefinition& def, const RowSource* rows) {
+  bool hasColumn = false;
+  for (const COLUMNDEF& column : def.m_columns) hasColumn = hasColumn || column.autoIncrement;
+  if (!hasColumn) return 0;
+  uint64_t last = rows ? rows->AutoIncrementCounter() : 0;
+  if (last == 0) return 0;
+  // A counter at the top of the range stays there.
+  return last == UINT64_MAX ? last : last + 1;
+}
+
 bool CTableReader::ReadFrmFile(const std::string& path) {
   Close();
   return qm::ReadFrmFile(path, collations_, &definition_, &frmError_);
@@ -46,6 +58,7 @@ bool CTableReader::OpenRows(const TableFiles& files, const SystemTablespace* sys
     return false;
   }
   rows_ = OpenRowSource(definition_, collations_, files, system, externals, sink, blobExportFolder_);
+  definition_.m_autoIncrement = StoredNextAutoIncrement(definition_, rows_.get());
   return rows_ != nullptr;
 }
 

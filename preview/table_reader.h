@@ -35,6 +35,12 @@ std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const Colla
                                          ExternalValues externals, DamageSink* sink,
                                          const std::string& blobExportFolder = std::string());
 
+// The next AUTO_INCREMENT value of the table of def as its row source's
+// files keep it (the .MYI state, the InnoDB clustered index root): one past
+// the last value handed out. 0 when the table has no AUTO_INCREMENT column
+// or no counter is kept. rows may be null.
+uint64_t StoredNextAutoIncrement(const TableDefinition& def, const RowSource* rows);
+
 class CTableReader {
  public:
   explicit CTableReader(const CollationTable& collations) : collations_(collations) {}
@@ -46,7 +52,10 @@ class CTableReader {
   // says why, definition() holds what was read before the failure.
   bool ReadFrmFile(const std::string& path);
   // Opens the rows of the table whose definition is held. False when no
-  // rows can be read (the reason went to sink).
+  // rows can be read (the reason went to sink). A table with an
+  // AUTO_INCREMENT column also gets its next value, which the storage keeps
+  // and the .frm does not, into definition().m_autoIncrement (0 when the
+  // storage holds no counter).
   bool OpenRows(const TableFiles& files, const SystemTablespace* system, ExternalValues externals,
                 DamageSink* sink);
   // Closes the rows and forgets the definition.

@@ -224,6 +224,12 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
     job.progress.Line(label + ": " + why);
     return true;
   }
+  // The rows are opened first: that also reads the table's next
+  // AUTO_INCREMENT value (kept by its storage, not its .frm) into the
+  // definition the statement is built from.
+  DamageReport damage;
+  reader.SetBlobExportFolder(job.blobSaveFolder);
+  const bool opened = reader.OpenRows(files, job.system, ExternalValues::kReadInFull, &damage);
   const TableDefinition& def = reader.definition();
   size_t failures = 0;
   std::string create = BuildCreateTable(def, table, job.collations);
@@ -251,11 +257,9 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
   }
   prefix += ") VALUES ";
 
-  DamageReport damage;
-  reader.SetBlobExportFolder(job.blobSaveFolder);
   uint64_t rows = 0;
   bool stopped = false;
-  if (reader.OpenRows(files, job.system, ExternalValues::kReadInFull, &damage)) {
+  if (opened) {
     RowSource& source = *reader.rows();
     std::string insert = prefix, tuple;
     size_t inInsert = 0;

@@ -66,6 +66,10 @@ class RowSource {
   // into *batch (emptied first). What cannot be read is passed over and
   // reported to the source's damage sink.
   virtual void ReadBatch(const RowBookmark& from, RowBatch* batch) = 0;
+  // The table's AUTO_INCREMENT counter as the source's files keep it: the
+  // last value handed out (the next is one more). 0 when the table has
+  // handed out none or this source does not read it.
+  virtual uint64_t AutoIncrementCounter() const { return 0; }
 };
 
 }  // namespace qm

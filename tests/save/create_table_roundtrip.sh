@@ -13,6 +13,8 @@
 # Left out of the comparison of the statements, as a .frm file cannot tell
 # them:
 #   AUTO_INCREMENT=n       the next value is kept in the table's storage
+#                          (the export reads it from there; auto_increment_test
+#                          compares it with these statements)
 #   /* mariadb-5.3 */      temporal columns of the old format are recreated in
 #                          the current one (so their checksums are not
 #                          compared either)
