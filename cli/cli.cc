@@ -316,22 +316,37 @@ bool HoldsEntries(const std::string& folder) {
   return false;
 }
 
+// The terminal's settings while the password is typed without echo: put
+// back when the user gives up with Ctrl-C, so the shell echoes again.
+termios g_shownTerminal{};
+extern "C" void RestoreTerminalAndQuit(int signal) {
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_shownTerminal);
+  ::_exit(128 + signal);
+}
+
 // The password of --server: QUARRIMEND_PASSWORD, or typed on the terminal
 // without echo when standard input is one; empty otherwise.
 std::string ServerPassword(std::ostream& err) {
   if (const char* given = std::getenv("QUARRIMEND_PASSWORD")) return given;
   if (!::isatty(STDIN_FILENO)) return std::string();
   err << "Password: " << std::flush;
-  termios shown{};
-  const bool hidden = ::tcgetattr(STDIN_FILENO, &shown) == 0;
+  const bool hidden = ::tcgetattr(STDIN_FILENO, &g_shownTerminal) == 0;
+  void (*interrupt)(int) = SIG_DFL;
+  void (*terminate)(int) = SIG_DFL;
   if (hidden) {
-    termios quiet = shown;
+    interrupt = std::signal(SIGINT, RestoreTerminalAndQuit);
+    terminate = std::signal(SIGTERM, RestoreTerminalAndQuit);
+    termios quiet = g_shownTerminal;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
   }
   std::string password;
   std::getline(std::cin, password);
-  if (hidden) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+  if (hidden) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_shownTerminal);
+    std::signal(SIGINT, interrupt == SIG_ERR ? SIG_DFL : interrupt);
+    std::signal(SIGTERM, terminate == SIG_ERR ? SIG_DFL : terminate);
+  }
   err << "\n";
   return password;
 }
