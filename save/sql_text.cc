@@ -1,8 +1,11 @@
 #include "save/sql_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "values/value_text.h"
 
 namespace qm {
 
@@ -89,52 +92,10 @@ bool IsDecimalText(std::string_view text) {
   return digits;
 }
 
-// n in decimal, with leading zeros up to minDigits (at most 20) digits.
-void AppendNumber(uint64_t n, unsigned minDigits, std::string* out) {
-  char buf[24];
-  size_t at = sizeof buf;
-  // At most 20 digits in a 64-bit number.
-  do {
-    buf[--at] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  // The padding stays inside the buffer: minDigits is at most 20.
-  while (sizeof buf - at < minDigits && at > 0) buf[--at] = '0';
-  out->append(buf + at, sizeof buf - at);
-}
-
-// 'YYYY-MM-DD'-style parts; the caller adds the quotes.
-void AppendDate(const TemporalParts& t, std::string* out) {
-  AppendNumber(t.year, 4, out);
-  out->push_back('-');
-  AppendNumber(t.month, 2, out);
-  out->push_back('-');
-  AppendNumber(t.day, 2, out);
-}
-
-// HH:MM:SS and the fraction of the value's precision; hours may pass 99.
-void AppendClock(const TemporalParts& t, std::string* out) {
-  AppendNumber(t.hour, 2, out);
-  out->push_back(':');
-  AppendNumber(t.minute, 2, out);
-  out->push_back(':');
-  AppendNumber(t.second, 2, out);
-  unsigned precision = t.precision > 6 ? 6 : t.precision;
-  if (precision == 0) return;
-  out->push_back('.');
-  std::string fraction;
-  AppendNumber(t.microsecond % 1000000, 6, &fraction);
-  out->append(fraction, 0, precision);
-}
-
-// BIT(m) as its stored bytes, big-endian: (m + 7) / 8 of them, 1 to 8.
-std::string BitBytes(uint64_t bits, uint32_t width) {
-  uint32_t n = (width + 7) / 8;
-  if (n == 0) n = 1;
-  if (n > 8) n = 8;
-  std::string out;
-  for (uint32_t i = n; i-- > 0;) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
-  return out;
+// n in decimal.
+void AppendNumber(uint64_t n, std::string* out) {
+  char buf[24];  // 20 digits at most
+  out->append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
 }
 
 }  // namespace
@@ -167,10 +128,10 @@ void AppendSqlLiteral(const Value& v, std::string* out) {
     case ValueKind::kSigned:
       if (v.i < 0) out->push_back('-');
       // The magnitude of the smallest int64 fits a uint64.
-      AppendNumber(v.i < 0 ? 0 - static_cast<uint64_t>(v.i) : static_cast<uint64_t>(v.i), 1, out);
+      AppendNumber(v.i < 0 ? 0 - static_cast<uint64_t>(v.i) : static_cast<uint64_t>(v.i), out);
       return;
     case ValueKind::kUnsigned:
-      AppendNumber(v.u, 1, out);
+      AppendNumber(v.u, out);
       return;
     case ValueKind::kFloat:
     case ValueKind::kDouble:
@@ -194,29 +155,23 @@ void AppendSqlLiteral(const Value& v, std::string* out) {
       }
       return;
     case ValueKind::kDate:
-      out->push_back('\'');
-      AppendDate(v.t, out);
-      out->push_back('\'');
-      return;
     case ValueKind::kTime:
-      out->push_back('\'');
-      if (v.t.negative) out->push_back('-');
-      AppendClock(v.t, out);
-      out->push_back('\'');
-      return;
     case ValueKind::kDateTime:
     case ValueKind::kTimestamp:
       // TIMESTAMP parts are in UTC (0 seconds: the zero timestamp, all parts
       // zero); a script sets its session's time zone to UTC.
       out->push_back('\'');
-      AppendDate(v.t, out);
-      out->push_back(' ');
-      AppendClock(v.t, out);
+      AppendTemporalText(v, out);
       out->push_back('\'');
       return;
     case ValueKind::kYear:
-      // A number: 0 stores the zero year 0000 (the text '0' would be 2000).
-      AppendNumber(v.u, 4, out);
+      // A number: 0000 stores the zero year (the text '0' would be 2000);
+      // the other years have four digits.
+      if (v.u == 0) {
+        out->append("0000");
+      } else {
+        AppendNumber(v.u, out);
+      }
       return;
     case ValueKind::kEnum:
       // Member 0 is the value of no member; '' would name an empty member
@@ -236,7 +191,7 @@ void AppendSqlLiteral(const Value& v, std::string* out) {
       AppendHex(v.bytes, out);
       return;
     case ValueKind::kBit:
-      AppendHex(BitBytes(v.u, v.width), out);
+      AppendHex(BitStoredBytes(v.u, v.width), out);
       return;
   }
   out->append("NULL");

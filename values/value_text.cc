@@ -41,47 +41,78 @@ std::string ZeroFilled(std::string text, uint32_t width) {
   return text;
 }
 
-// "%d" with at least two digits (7 becomes 07, -1 stays -1).
-std::string Padded(long long n) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02lld", n);
-  return buf;
-}
-
 std::string Year4(long long year) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04lld", year);
   return buf;
 }
 
-// "." and the first `precision` digits of the microseconds; nothing for 0.
-std::string Fraction(const TemporalParts& t) {
+// n in decimal, with leading zeros up to minDigits (at most 20) digits.
+void AppendNumber(uint64_t n, unsigned minDigits, std::string* out) {
+  char buf[24];
+  size_t at = sizeof buf;
+  // At most 20 digits in a 64-bit number.
+  do {
+    buf[--at] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  // The padding stays inside the buffer: minDigits is at most 20.
+  while (sizeof buf - at < minDigits && at > 0) buf[--at] = '0';
+  out->append(buf + at, sizeof buf - at);
+}
+
+void AppendDate(const TemporalParts& t, std::string* out) {
+  AppendNumber(t.year, 4, out);
+  out->push_back('-');
+  AppendNumber(t.month, 2, out);
+  out->push_back('-');
+  AppendNumber(t.day, 2, out);
+}
+
+// HH:MM:SS, then "." and the first `precision` digits of the microseconds
+// (nothing for precision 0); hours may pass 99.
+void AppendClock(const TemporalParts& t, std::string* out) {
+  AppendNumber(t.hour, 2, out);
+  out->push_back(':');
+  AppendNumber(t.minute, 2, out);
+  out->push_back(':');
+  AppendNumber(t.second, 2, out);
   unsigned precision = t.precision > 6 ? 6 : t.precision;
-  if (precision == 0) return std::string();
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06u", static_cast<unsigned>(t.microsecond % 1000000));
-  return "." + std::string(buf, precision);
+  if (precision == 0) return;
+  out->push_back('.');
+  std::string fraction;
+  AppendNumber(t.microsecond % 1000000, 6, &fraction);
+  out->append(fraction, 0, precision);
 }
 
 std::string DateText(const TemporalParts& t) {
-  return Year4(t.year) + "-" + Padded(t.month) + "-" + Padded(t.day);
-}
-
-std::string ClockText(const TemporalParts& t) {
-  return Padded(t.hour) + ":" + Padded(t.minute) + ":" + Padded(t.second);
+  std::string out;
+  AppendDate(t, &out);
+  return out;
 }
 
 std::string TimeText(const TemporalParts& t) {
-  return (t.negative ? "-" : "") + ClockText(t) + Fraction(t);
+  std::string out = t.negative ? "-" : "";
+  AppendClock(t, &out);
+  return out;
 }
 
 std::string FormatDateTime(const TemporalParts& t) {
-  return DateText(t) + " " + ClockText(t) + Fraction(t);
+  std::string out;
+  AppendDate(t, &out);
+  out.push_back(' ');
+  AppendClock(t, &out);
+  return out;
 }
 
 // A TIMESTAMP in the computer's local time zone; 0 is the zero timestamp.
 std::string LocalTimestampText(const Value& v) {
-  if (v.u == 0) return "0000-00-00 00:00:00" + Fraction(v.t);
+  if (v.u == 0) {
+    TemporalParts zero;
+    zero.microsecond = v.t.microsecond;
+    zero.precision = v.t.precision;
+    return FormatDateTime(zero);
+  }
   std::time_t seconds = static_cast<std::time_t>(v.u);
   std::tm tm{};
   if (localtime_r(&seconds, &tm) == nullptr) {
@@ -107,16 +138,6 @@ std::string BitCharacters(uint64_t bits, uint32_t width) {
   return out;
 }
 
-// BIT(m) as the bytes of its stored form, big-endian, as the server returns
-// them (at least one byte, at most eight).
-std::string BitStoredBytes(uint64_t bits, uint32_t width) {
-  uint32_t n = BitBytes(width);
-  if (n == 0) n = 1;
-  if (n > 8) n = 8;
-  std::string out;
-  for (uint32_t i = n; i-- > 0;) out += static_cast<char>((bits >> (8 * i)) & 0xFF);
-  return out;
-}
 
 std::string Printf(const char* format, double d) {
   char buf[512];
@@ -162,6 +183,35 @@ std::string GeometryPreview(const Value& v, bool saveMode) {
 }
 
 }  // namespace
+
+std::string BitStoredBytes(uint64_t bits, uint32_t width) {
+  uint32_t n = BitBytes(width);
+  if (n == 0) n = 1;
+  if (n > 8) n = 8;
+  std::string out;
+  for (uint32_t i = n; i-- > 0;) out += static_cast<char>((bits >> (8 * i)) & 0xFF);
+  return out;
+}
+
+void AppendTemporalText(const Value& v, std::string* out) {
+  switch (v.kind) {
+    case ValueKind::kDate:
+      AppendDate(v.t, out);
+      return;
+    case ValueKind::kTime:
+      if (v.t.negative) out->push_back('-');
+      AppendClock(v.t, out);
+      return;
+    case ValueKind::kDateTime:
+    case ValueKind::kTimestamp:
+      AppendDate(v.t, out);
+      out->push_back(' ');
+      AppendClock(v.t, out);
+      return;
+    default:
+      return;
+  }
+}
 
 std::string PreviewText(const Value& v, bool saveMode) {
   switch (v.kind) {

@@ -3,6 +3,7 @@
 #ifndef QUARRIMEND_VALUES_VALUE_TEXT_H_
 #define QUARRIMEND_VALUES_VALUE_TEXT_H_
 
+#include <cstdint>
 #include <string>
 
 #include "values/real_text.h"
@@ -25,6 +26,14 @@ std::string PreviewText(const Value& v, bool saveMode = false);
 // UTF-8, binary strings, BLOBs, BIT and GEOMETRY as 0x + upper-case hex,
 // ENUM/SET as their member texts.
 std::string ExactText(const Value& v);
+
+// The exact text of a DATE, TIME, DATETIME or TIMESTAMP value (its parts as
+// they stand: a TIMESTAMP's in UTC), appended to out; nothing for another
+// kind.
+void AppendTemporalText(const Value& v, std::string* out);
+
+// A BIT(width) value as its stored bytes, big-endian: 1 to 8 of them.
+std::string BitStoredBytes(uint64_t bits, uint32_t width);
 
 }  // namespace qm
 
