@@ -9,6 +9,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "engine/folder.h"
+
 namespace qm {
 namespace testing_util {
 
@@ -82,6 +84,20 @@ std::string SourceDir() {
   const char* s = std::getenv("QM_SOURCE_DIR");
   return s ? s : ".";
 #endif
+}
+
+Catalogue ScanCatalogue(const std::string& dataFolder) {
+  Catalogue cat;
+  cat.m_strDataFolder = WithTrailingSeparator(dataFolder);
+  NodeId root = cat.AddNode(NodeKind::kGroup, "MYSQL database", kIconFolder, ITEM_GROUP, kNoNode);
+  NodeId dataNode = cat.AddNode(NodeKind::kGroup, cat.m_strDataFolder, kIconFolder, ITEM_GROUP, root);
+  FindDatabaseFolders(cat.m_strDataFolder + "*.*", &cat);
+  for (size_t i = 0; i < cat.m_databaseFolders.size(); ++i) {
+    NodeId tables = kNoNode;
+    NodeId database = AddDatabaseNodes(&cat, i, dataNode, &tables);
+    ScanDatabaseFolder(&cat, cat.m_databaseFolders[i], tables, database, i, nullptr);
+  }
+  return cat;
 }
 
 }  // namespace testing_util

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "run/catalogue.h"
+
 namespace qm {
 namespace testing_util {
 
@@ -38,6 +40,10 @@ std::vector<std::string> SplitTabs(const std::string& line);
 std::string TsvEscape(const std::string& value);
 // The folder of the source tree (for committed fixtures).
 std::string SourceDir();
+
+// The catalogue of a data folder as the session's scan builds it (without a
+// window).
+Catalogue ScanCatalogue(const std::string& dataFolder);
 
 }  // namespace testing_util
 }  // namespace qm

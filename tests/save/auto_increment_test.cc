@@ -27,20 +27,6 @@ namespace {
 using testing_util::ReadWholeFile;
 using testing_util::SourceDir;
 
-Catalogue Scan(const std::string& data) {
-  Catalogue cat;
-  cat.m_strDataFolder = WithTrailingSeparator(data);
-  NodeId root = cat.AddNode(NodeKind::kGroup, "MYSQL database", kIconFolder, ITEM_GROUP, kNoNode);
-  NodeId dataNode = cat.AddNode(NodeKind::kGroup, cat.m_strDataFolder, kIconFolder, ITEM_GROUP, root);
-  FindDatabaseFolders(cat.m_strDataFolder + "*.*", &cat);
-  for (size_t i = 0; i < cat.m_databaseFolders.size(); ++i) {
-    NodeId tables = kNoNode;
-    NodeId database = AddDatabaseNodes(&cat, i, dataNode, &tables);
-    ScanDatabaseFolder(&cat, cat.m_databaseFolders[i], tables, database, i, nullptr);
-  }
-  return cat;
-}
-
 // The value of " AUTO_INCREMENT=<n>" in the table options of a CREATE TABLE
 // statement (after its last closing parenthesis), "" when there is none.
 std::string AutoIncrementOption(const std::string& statement) {
@@ -118,7 +104,7 @@ TEST(AutoIncrement, ExportedStatementsCarryTheServersNextValue) {
     ++fixturesRead;
     SCOPED_TRACE(root);
     const std::string data = std::string(root) + "/data";
-    Catalogue catalogue = Scan(data);
+    Catalogue catalogue = testing_util::ScanCatalogue(data);
     SystemTablespace system;
     ASSERT_TRUE(system.Load(JoinPath(data, "ibdata1"), collations));
     ExportRequest request;

@@ -24,21 +24,6 @@ namespace {
 using testing_util::SourceDir;
 using testing_util::TempDir;
 
-// A catalogue of a data folder as a scan builds it.
-Catalogue Scan(const std::string& data) {
-  Catalogue cat;
-  cat.m_strDataFolder = WithTrailingSeparator(data);
-  NodeId root = cat.AddNode(NodeKind::kGroup, "MYSQL database", kIconFolder, ITEM_GROUP, kNoNode);
-  NodeId dataNode = cat.AddNode(NodeKind::kGroup, cat.m_strDataFolder, kIconFolder, ITEM_GROUP, root);
-  FindDatabaseFolders(cat.m_strDataFolder + "*.*", &cat);
-  for (size_t i = 0; i < cat.m_databaseFolders.size(); ++i) {
-    NodeId tables = kNoNode;
-    NodeId database = AddDatabaseNodes(&cat, i, dataNode, &tables);
-    ScanDatabaseFolder(&cat, cat.m_databaseFolders[i], tables, database, i, nullptr);
-  }
-  return cat;
-}
-
 // Every call, one line each: "begin db (stored)", "exists db.t",
 // "sql <statement>", "trigger <statement>", "comment <text>", "end",
 // "abandon".
@@ -112,7 +97,7 @@ class ExportTest : public ::testing::Test {
   }
   void UseData(const std::string& data) {
     data_ = data;
-    catalogue_ = Scan(data);
+    catalogue_ = testing_util::ScanCatalogue(data);
     system_.Close();
     system_.Load(JoinPath(data, "ibdata1"), collations_);
   }
