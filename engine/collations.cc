@@ -1,5 +1,7 @@
 #include "engine/collations.h"
 
+#include <atomic>
+
 #include "engine/file.h"
 #include "engine/folder.h"
 
@@ -15,7 +17,13 @@ namespace {
 constexpr size_t kMaxCollationFile = 4 * 1024 * 1024;
 }  // namespace
 
+void CollationTable::Touch() {
+  static std::atomic<uint64_t> stamps{0};
+  stamp_ = ++stamps;
+}
+
 size_t CollationTable::Parse(ByteView file) {
+  Touch();
   size_t pos = 0, records = 0;
   // Each record consumes at least 20 bytes, so the loop ends.
   while (file.has(pos, 20)) {
@@ -42,7 +50,7 @@ bool CollationTable::LoadFile(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!ReadFilePrefix(path, kMaxCollationFile, &bytes)) return false;
   map_.clear();
-  Parse(ByteView(bytes));
+  Parse(ByteView(bytes));  // a new stamp
   return true;
 }
 

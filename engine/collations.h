@@ -27,6 +27,7 @@ constexpr const char kCollationFileName[] = "collation (2)";
 
 class CollationTable {
  public:
+  CollationTable() { Touch(); }
   // Parses the file image; a damaged tail is dropped, earlier records stay.
   // Returns the number of records read.
   size_t Parse(ByteView file);
@@ -40,13 +41,22 @@ class CollationTable {
   const CHARSETDEF& Lookup(uint32_t collation) const;
   bool Contains(uint32_t collation) const { return map_.count(collation) != 0; }
   size_t size() const { return map_.size(); }
-  void Add(uint32_t collation, CHARSETDEF def) { map_[collation] = std::move(def); }
+  void Add(uint32_t collation, CHARSETDEF def) {
+    map_[collation] = std::move(def);
+    Touch();
+  }
+  // Different for every content a table has had (a copy shares its
+  // original's): users may remember what they derived from a lookup.
+  uint64_t stamp() const { return stamp_; }
 
   // The file image of a table (used by the generator's tests).
   std::vector<uint8_t> Serialize() const;
 
  private:
+  void Touch();
+
   std::map<uint32_t, CHARSETDEF> map_;
+  uint64_t stamp_ = 0;
 };
 
 }  // namespace qm

@@ -75,24 +75,28 @@ void AppendUtf8(std::string* out, uint32_t cp) {
   }
 }
 
-std::string Cp1252ToUtf8(std::string_view bytes) {
+void AppendCp1252AsUtf8(std::string_view bytes, std::string* out) {
   // Most text is ASCII, which reads the same in both.
   size_t ascii = 0;
   while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii]) < 0x80) ++ascii;
-  if (ascii == bytes.size()) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() + 8);
-  out.append(bytes.substr(0, ascii));
+  out->append(bytes.substr(0, ascii));
+  if (ascii == bytes.size()) return;
+  out->reserve(out->size() + bytes.size() - ascii + 8);
   for (char c : bytes.substr(ascii)) {
     auto b = static_cast<uint8_t>(c);
     if (b < 0x80) {
-      out.push_back(c);
+      out->push_back(c);
     } else if (b < 0xA0) {
-      AppendUtf8(&out, kCp1252High[b - 0x80]);
+      AppendUtf8(out, kCp1252High[b - 0x80]);
     } else {
-      AppendUtf8(&out, b);
+      AppendUtf8(out, b);
     }
   }
+}
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  AppendCp1252AsUtf8(bytes, &out);
   return out;
 }
 

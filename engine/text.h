@@ -11,6 +11,7 @@ namespace qm {
 // The single-byte code page (Windows-1252) to UTF-8, byte for byte; the five
 // bytes the code page leaves undefined map to the C1 controls of the same value.
 std::string Cp1252ToUtf8(std::string_view bytes);
+void AppendCp1252AsUtf8(std::string_view bytes, std::string* out);
 // As above, up to the first zero byte.
 std::string Cp1252ToUtf8UntilZero(std::string_view bytes);
 // True when bytes are well-formed UTF-8 (no overlongs, no surrogates).

@@ -22,7 +22,14 @@ struct InnoField {
 // The typed value of a field: kNull for NULL; kExternal (u = the full
 // length, bytes = the field as stored) for an external field; otherwise the
 // value of the column's type. Strings carry their stored length in u.
-Value DecodeInnoField(const InnoColumnDesc& desc, const InnoField& field, const CollationTable& collations);
+// The Into form writes over *out and reuses its memory.
+void DecodeInnoFieldInto(const InnoColumnDesc& desc, const InnoField& field, const CollationTable& collations,
+                         Value* out);
+inline Value DecodeInnoField(const InnoColumnDesc& desc, const InnoField& field, const CollationTable& collations) {
+  Value v;
+  DecodeInnoFieldInto(desc, field, collations, &v);
+  return v;
+}
 
 }  // namespace qm
 

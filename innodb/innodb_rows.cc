@@ -155,9 +155,10 @@ void MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& colu
              const Tablespace* externals, const std::string& blobFolder, bool* chainBroken, ValueRow* out) {
   ValueRow& row = *out;
   row.resize(def.m_columns.size());
+  // Columns without a field of their own (a VIRTUAL column) have no value.
   for (size_t c = 0; c < row.size(); ++c) {
+    row[c].Reset(def.m_columns[c].type);
     row[c].kind = ValueKind::kNone;
-    row[c].fieldType = def.m_columns[c].type;
   }
   for (size_t i = 0; i < columns.size(); ++i) {
     const InnoColumnDesc& desc = columns[i];
@@ -180,7 +181,7 @@ void MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& colu
       field.bytes = ByteView(whole);
       field.external = false;
     }
-    row[static_cast<size_t>(desc.cell)] = DecodeInnoField(desc, field, collations);
+    DecodeInnoFieldInto(desc, field, collations, &row[static_cast<size_t>(desc.cell)]);
   }
 }
 

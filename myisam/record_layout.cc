@@ -1,5 +1,6 @@
 #include "myisam/record_layout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -67,8 +68,8 @@ ByteView BlobBytes(const std::vector<BlobData>& blobs, uint32_t offset, uint64_t
   return ByteView();
 }
 
-Value DecodeColumn(const COLUMNDEF& c, const MyisamColumn& col, ByteView record,
-                   const std::vector<BlobData>& blobs, const CollationTable& collations) {
+void DecodeColumn(const COLUMNDEF& c, const MyisamColumn& col, ByteView record, const std::vector<BlobData>& blobs,
+                  const CollationTable& collations, Value* out) {
   ByteView b = record.sub(col.offset, col.length);
   uint64_t highBits = 0;
   switch (SqlTypeOf(c.type).size) {
@@ -86,7 +87,7 @@ Value DecodeColumn(const COLUMNDEF& c, const MyisamColumn& col, ByteView record,
     default:
       break;
   }
-  return DecodeFieldValue(c, b, c.IsSigned(), highBits, collations);
+  DecodeFieldValueInto(c, b, c.IsSigned(), highBits, collations, IntegerEncoding(), out);
 }
 
 }  // namespace
@@ -128,20 +129,19 @@ MyisamLayout BuildMyisamLayout(const TableDefinition& def, const std::vector<Myi
 
 void DecodeMyisamRecord(ByteView record, const std::vector<BlobData>& blobs, const MyisamLayout& layout,
                         const TableDefinition& def, const CollationTable& collations, ValueRow* row) {
-  row->clear();
-  row->reserve(def.m_columns.size());
-  for (size_t i = 0; i < def.m_columns.size() && i < layout.columns.size(); ++i) {
+  // The values of the row before are written over: their memory is reused.
+  row->resize(std::min(def.m_columns.size(), layout.columns.size()));
+  for (size_t i = 0; i < row->size(); ++i) {
     const COLUMNDEF& c = def.m_columns[i];
     const MyisamColumn& col = layout.columns[i];
+    Value& v = (*row)[i];
     if (!col.stored) {
-      Value v;
+      v.Reset(c.type);
       v.kind = ValueKind::kNone;
-      v.fieldType = c.type;
-      row->push_back(v);
     } else if (col.nullBit && (record.u8(col.nullPosition) & col.nullBit)) {
-      row->push_back(Value::Null(c.type));
+      v.Reset(c.type);
     } else {
-      row->push_back(DecodeColumn(c, col, record, blobs, collations));
+      DecodeColumn(c, col, record, blobs, collations, &v);
     }
   }
 }

@@ -118,59 +118,108 @@ bool IconvToUtf8(std::string_view bytes, const char* name, std::string* out) {
 
 namespace {
 
-// Character sets whose space is more than one byte.
-bool IsWideCharset(const std::string& charset) {
-  return charset == "ucs2" || charset == "utf16" || charset == "utf16le" || charset == "utf32";
+// How the bytes of a character set become UTF-8.
+enum class TextForm : uint8_t { kAsIs, kCp1252, kUcs2, kUtf16, kUtf16le, kUtf32, kIconv, kGuess };
+
+struct CharsetForm {
+  TextForm form = TextForm::kGuess;
+  const char* iconvName = nullptr;  // kIconv
+  bool wide = false;                // a space is more than one byte
+};
+
+CharsetForm FormOf(const std::string& charset) {
+  CharsetForm f;
+  if (charset == "latin1") {
+    f.form = TextForm::kCp1252;
+  } else if (charset == "utf8mb4" || charset == "utf8mb3" || charset == "utf8" || charset == "binary" ||
+             charset == "ascii") {
+    f.form = TextForm::kAsIs;
+  } else if (charset == "ucs2") {
+    f.form = TextForm::kUcs2;
+  } else if (charset == "utf16") {
+    f.form = TextForm::kUtf16;
+  } else if (charset == "utf16le") {
+    f.form = TextForm::kUtf16le;
+  } else if (charset == "utf32") {
+    f.form = TextForm::kUtf32;
+  } else if ((f.iconvName = IconvName(charset)) != nullptr) {
+    f.form = TextForm::kIconv;
+  }
+  f.wide = f.form == TextForm::kUcs2 || f.form == TextForm::kUtf16 || f.form == TextForm::kUtf16le ||
+           f.form == TextForm::kUtf32;
+  return f;
+}
+
+// Appends the UTF-8 form of bytes.
+void AppendDecoded(std::string_view bytes, const CharsetForm& f, std::string* out) {
+  switch (f.form) {
+    case TextForm::kAsIs: out->append(bytes); return;
+    case TextForm::kCp1252: AppendCp1252AsUtf8(bytes, out); return;
+    case TextForm::kUcs2: AppendCodeUnits(bytes, 2, true, out); return;
+    case TextForm::kUtf16: AppendUtf16(bytes, true, out); return;
+    case TextForm::kUtf16le: AppendUtf16(bytes, false, out); return;
+    case TextForm::kUtf32: AppendCodeUnits(bytes, 4, true, out); return;
+    case TextForm::kIconv: {
+      size_t before = out->size();
+      if (IconvToUtf8(bytes, f.iconvName, out)) return;
+      out->resize(before);
+      break;
+    }
+    case TextForm::kGuess: break;
+  }
+  out->append(Utf8OrCp1252(bytes));
+}
+
+// The form of a collation's character set, remembered per thread: the
+// collation of a column is looked up once, not once per value.
+const CharsetForm& FormOfCollation(const CollationTable& collations, uint32_t collation) {
+  struct Entry {
+    uint64_t stamp = 0;  // 0: empty
+    uint32_t collation = 0;
+    CharsetForm form;
+  };
+  thread_local Entry cache[16];
+  Entry& e = cache[collation % 16];
+  if (e.stamp != collations.stamp() || e.collation != collation) {
+    e.stamp = collations.stamp();
+    e.collation = collation;
+    e.form = FormOf(collations.Lookup(collation).charsetName);
+  }
+  return e.form;
 }
 
 }  // namespace
 
 std::string DecodeStoredText(std::string_view bytes, const std::string& charset) {
-  if (charset == "latin1") return Cp1252ToUtf8(bytes);
-  if (charset == "utf8mb4" || charset == "utf8mb3" || charset == "utf8" || charset == "binary" ||
-      charset == "ascii")
-    return std::string(bytes);
   std::string out;
-  if (charset == "ucs2") {
-    AppendCodeUnits(bytes, 2, true, &out);
-  } else if (charset == "utf16") {
-    AppendUtf16(bytes, true, &out);
-  } else if (charset == "utf16le") {
-    AppendUtf16(bytes, false, &out);
-  } else if (charset == "utf32") {
-    AppendCodeUnits(bytes, 4, true, &out);
-  } else {
-    const char* name = IconvName(charset);
-    if (name == nullptr || !IconvToUtf8(bytes, name, &out)) return Utf8OrCp1252(bytes);
-  }
+  AppendDecoded(bytes, FormOf(charset), &out);
   return out;
 }
 
-Value StringValue(const COLUMNDEF& c, ByteView bytes, const CollationTable& collations, bool stripPad) {
-  Value v;
-  v.fieldType = c.type;
-  v.collation = c.charset;
-  v.u = bytes.size();
+void DecodeStringInto(const COLUMNDEF& c, ByteView bytes, const CollationTable& collations, bool stripPad,
+                      Value* v) {
+  v->Reset(c.type);
+  v->collation = c.charset;
+  v->u = bytes.size();
   if (c.charset == kBinaryCollation) {
-    v.kind = ValueKind::kBinary;
-    v.bytes = std::string(bytes.chars());
-    return v;
+    v->kind = ValueKind::kBinary;
+    v->bytes.assign(bytes.chars());
+    return;
   }
-  v.kind = ValueKind::kString;
-  const std::string& charset = collations.Lookup(c.charset).charsetName;
+  v->kind = ValueKind::kString;
+  const CharsetForm& form = FormOfCollation(collations, c.charset);
   std::string_view stored = bytes.chars();
-  if (stripPad && !IsWideCharset(charset)) {
+  if (stripPad && !form.wide) {
     // A space is one byte in these character sets: the pad goes before the
     // text is decoded.
     size_t end = stored.find_last_not_of(' ');
     stored = stored.substr(0, end == std::string_view::npos ? 0 : end + 1);
   }
-  v.bytes = DecodeStoredText(stored, charset);
+  AppendDecoded(stored, form, &v->bytes);
   if (stripPad) {
-    size_t end = v.bytes.find_last_not_of(' ');
-    v.bytes.resize(end == std::string::npos ? 0 : end + 1);
+    size_t end = v->bytes.find_last_not_of(' ');
+    v->bytes.resize(end == std::string::npos ? 0 : end + 1);
   }
-  return v;
 }
 
 }  // namespace qm

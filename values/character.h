@@ -20,7 +20,14 @@ namespace qm {
 std::string DecodeStoredText(std::string_view bytes, const std::string& charsetName);
 // A character or binary value of column c: kBinary for collation 63, else
 // kString in UTF-8 (padded CHAR loses its trailing spaces when stripPad).
-Value StringValue(const COLUMNDEF& c, ByteView bytes, const CollationTable& collations, bool stripPad);
+// The Into form writes over *out and reuses its memory.
+void DecodeStringInto(const COLUMNDEF& c, ByteView bytes, const CollationTable& collations, bool stripPad,
+                      Value* out);
+inline Value StringValue(const COLUMNDEF& c, ByteView bytes, const CollationTable& collations, bool stripPad) {
+  Value v;
+  DecodeStringInto(c, bytes, collations, stripPad, &v);
+  return v;
+}
 
 }  // namespace qm
 

@@ -1,6 +1,5 @@
 #include "values/decimal.h"
 
-#include <vector>
 
 #include "values/sql_type.h"
 
@@ -11,60 +10,75 @@ constexpr uint32_t kPowers10[10] = {1,      10,      100,      1000,      10000,
                                     100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr uint32_t kDigitsPerGroup = 9;
 
-std::string Padded(uint32_t v, size_t digits) {
-  std::string s = std::to_string(v);
-  if (s.size() < digits) s.insert(0, digits - s.size(), '0');
-  return s;
+// Appends v as exactly `digits` decimal digits (v < 10^digits).
+void AppendPadded(uint32_t v, uint32_t digits, std::string* out) {
+  char buffer[kDigitsPerGroup];
+  for (uint32_t i = digits; i-- > 0; v /= 10) buffer[i] = static_cast<char>('0' + v % 10);
+  out->append(buffer, digits);
 }
 
 }  // namespace
 
 bool FormatDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::string* text) {
-  *text = "0";
+  text->assign(1, '0');
   size_t size = DecimalBinarySize(precision, scale);
   if (size == 0) return scale <= precision;
-  // A copy as long as the packed size; bytes beyond the value read as zero.
-  std::vector<uint8_t> buf(size, 0);
-  for (size_t i = 0; i < size; ++i) buf[i] = packed.u8(i);
-  bool negative = (buf[0] & 0x80) == 0;
-  buf[0] ^= 0x80;
-  if (negative)
-    for (uint8_t& byte : buf) byte = static_cast<uint8_t>(~byte);
-  ByteView b(buf);
-
-  uint32_t intg = precision - scale;
-  size_t pos = 0;
-  std::string integer, fraction;
-  auto group = [&](uint32_t digits, uint32_t limit, uint32_t* v) {
-    size_t n = DecimalGroupBytes(digits);
-    *v = static_cast<uint32_t>(b.uint_be(pos, n));
-    pos += n;
-    return *v < limit;
+  // Bytes beyond the value read as zero. The sign bit is flipped; a negative
+  // value is stored as the complement of its bytes.
+  const bool negative = (packed.u8(0) & 0x80) == 0;
+  const uint8_t flip = negative ? 0xFF : 0;
+  auto byteAt = [&](size_t i) -> uint32_t {
+    return static_cast<uint8_t>(packed.u8(i) ^ (i == 0 ? 0x80 : 0) ^ flip);
   };
+  size_t pos = 0;
+  // Reads the next group of `digits` digits into v; false when out of range.
+  auto group = [&](uint32_t digits, uint32_t* v) {
+    size_t n = DecimalGroupBytes(digits);
+    uint32_t value = 0;
+    for (size_t i = 0; i < n; ++i) value = (value << 8) | byteAt(pos + i);
+    pos += n;
+    *v = value;
+    return value < kPowers10[digits];
+  };
+
+  text->clear();
+  if (negative) text->push_back('-');
+  const size_t integerStart = text->size();
+  const uint32_t intg = precision - scale;
   uint32_t v = 0;
   if (intg % kDigitsPerGroup) {
-    if (!group(intg % kDigitsPerGroup, kPowers10[intg % kDigitsPerGroup], &v)) return false;
-    integer += std::to_string(v);
+    if (!group(intg % kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
+    AppendPadded(v, intg % kDigitsPerGroup, text);
   }
   // At most 65 / 9 full groups: precision comes from the column definition.
   for (uint32_t g = 0; g < intg / kDigitsPerGroup; ++g) {
-    if (!group(kDigitsPerGroup, kPowers10[9], &v)) return false;
-    integer += Padded(v, kDigitsPerGroup);
+    if (!group(kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
+    AppendPadded(v, kDigitsPerGroup, text);
   }
-  for (uint32_t g = 0; g < scale / kDigitsPerGroup; ++g) {
-    if (!group(kDigitsPerGroup, kPowers10[9], &v)) return false;
-    fraction += Padded(v, kDigitsPerGroup);
+  // The integer part without its leading zeros, "0" when nothing is left.
+  size_t first = text->find_first_not_of('0', integerStart);
+  if (first == std::string::npos) {
+    text->resize(integerStart);
+    text->push_back('0');
+  } else {
+    text->erase(integerStart, first - integerStart);
   }
-  if (scale % kDigitsPerGroup) {
-    if (!group(scale % kDigitsPerGroup, kPowers10[scale % kDigitsPerGroup], &v)) return false;
-    fraction += Padded(v, scale % kDigitsPerGroup);
+  bool zero = text->size() == integerStart + 1 && (*text)[integerStart] == '0';
+  if (scale > 0) {
+    text->push_back('.');
+    const size_t fractionStart = text->size();
+    for (uint32_t g = 0; g < scale / kDigitsPerGroup; ++g) {
+      if (!group(kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
+      AppendPadded(v, kDigitsPerGroup, text);
+    }
+    if (scale % kDigitsPerGroup) {
+      if (!group(scale % kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
+      AppendPadded(v, scale % kDigitsPerGroup, text);
+    }
+    zero = zero && text->find_first_not_of('0', fractionStart) == std::string::npos;
   }
-
-  size_t first = integer.find_first_not_of('0');
-  integer = first == std::string::npos ? "0" : integer.substr(first);
-  bool zero = integer == "0" && fraction.find_first_not_of('0') == std::string::npos;
-  *text = (negative && !zero ? "-" : "") + integer;
-  if (scale > 0) *text += "." + fraction;
+  // Minus zero is written as zero.
+  if (negative && zero) text->erase(0, 1);
   return true;
 }
 

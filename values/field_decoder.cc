@@ -75,19 +75,20 @@ Value RealValue(const COLUMNDEF& c, ByteView b) {
 }
 
 // Packed DECIMAL, or the old form: digits as characters, right-aligned.
-Value DecimalValue(const COLUMNDEF& c, ByteView b) {
-  Value v;
-  v.kind = ValueKind::kDecimal;
-  v.fieldType = c.type;
+void DecimalValue(const COLUMNDEF& c, ByteView b, Value* v) {
+  v->Reset(c.type);
+  v->kind = ValueKind::kDecimal;
   if (c.type == kTypeDecimalOld) {
     std::string_view s = b.chars();
     size_t first = s.find_first_not_of(' ');
-    v.bytes = first == std::string_view::npos ? "0" : std::string(s.substr(first));
-    return v;
+    if (first == std::string_view::npos)
+      v->bytes.assign(1, '0');
+    else
+      v->bytes.assign(s.substr(first));
+    return;
   }
-  FormatDecimal(b, c.precision, c.decimals, &v.bytes);
-  v.width = ZerofillWidth(c);
-  return v;
+  FormatDecimal(b, c.precision, c.decimals, &v->bytes);
+  v->width = ZerofillWidth(c);
 }
 
 // TIME2, DATETIME2, TIMESTAMP2 (the other temporal types are stored as integers).
@@ -107,38 +108,38 @@ Value BinaryTemporalValue(const COLUMNDEF& c, ByteView b) {
 
 }  // namespace
 
-Value DecodeFieldValue(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t bitHighBits,
-                       const CollationTable& collations, IntegerEncoding integers) {
+void DecodeFieldValueInto(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t bitHighBits,
+                          const CollationTable& collations, IntegerEncoding integers, Value* out) {
   const SqlType& type = SqlTypeOf(c.type);
-  if (type.integerStored) return DecodeIntegerStored(c, b, isSigned, integers);
+  if (type.integerStored) {
+    *out = DecodeIntegerStored(c, b, isSigned, integers);
+    return;
+  }
   switch (type.typeClass) {
-    case TypeClass::kFloat: return RealValue(c, b);
-    case TypeClass::kDecimal: return DecimalValue(c, b);
-    case TypeClass::kTemporal: return BinaryTemporalValue(c, b);
+    case TypeClass::kFloat: *out = RealValue(c, b); return;
+    case TypeClass::kDecimal: DecimalValue(c, b, out); return;
+    case TypeClass::kTemporal: *out = BinaryTemporalValue(c, b); return;
     case TypeClass::kBit: {
       uint64_t bits = bitHighBits;
       // At most 8 bytes: BIT(64) is the widest.
       for (size_t i = 0; i < b.size() && i < 8; ++i) bits = (bits << 8) | b.u8(i);
-      return BitValue(c, bits);
+      *out = BitValue(c, bits);
+      return;
     }
     // CHAR loses its pad spaces; VARCHAR and the old VARCHAR form keep theirs.
-    case TypeClass::kCharacter: return StringValue(c, b, collations, c.type == kTypeString);
+    case TypeClass::kCharacter: DecodeStringInto(c, b, collations, c.type == kTypeString, out); return;
     case TypeClass::kBlob:
-    case TypeClass::kJson: return StringValue(c, b, collations, false);
-    case TypeClass::kGeometry: {
-      Value v;
-      v.kind = ValueKind::kGeometry;
-      v.fieldType = c.type;
-      v.u = b.size();
-      v.bytes = std::string(b.chars());
-      return v;
-    }
-    default: {
-      Value v;
-      v.kind = ValueKind::kNone;
-      v.fieldType = c.type;
-      return v;
-    }
+    case TypeClass::kJson: DecodeStringInto(c, b, collations, false, out); return;
+    case TypeClass::kGeometry:
+      out->Reset(c.type);
+      out->kind = ValueKind::kGeometry;
+      out->u = b.size();
+      out->bytes.assign(b.chars());
+      return;
+    default:
+      out->Reset(c.type);
+      out->kind = ValueKind::kNone;
+      return;
   }
 }
 

@@ -28,9 +28,16 @@ namespace qm {
 // GEOMETRY b holds the value's bytes without their length prefix. isSigned
 // decides integer columns and whether an inverted sign bit is turned back;
 // bitHighBits are the bits of a BIT column kept outside its field (MyISAM
-// keeps them among the null flags), above the field's bits.
-Value DecodeFieldValue(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t bitHighBits,
-                       const CollationTable& collations, IntegerEncoding integers = IntegerEncoding());
+// keeps them among the null flags), above the field's bits. The Into form
+// writes over *out and reuses its memory.
+void DecodeFieldValueInto(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t bitHighBits,
+                          const CollationTable& collations, IntegerEncoding integers, Value* out);
+inline Value DecodeFieldValue(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t bitHighBits,
+                              const CollationTable& collations, IntegerEncoding integers = IntegerEncoding()) {
+  Value v;
+  DecodeFieldValueInto(c, b, isSigned, bitHighBits, collations, integers, &v);
+  return v;
+}
 
 }  // namespace qm
 

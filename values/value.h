@@ -60,6 +60,21 @@ struct Value {
   // kDecimal, kEnum, kSet: the text; kString, kBinary, kGeometry: the bytes.
   std::string bytes;
 
+  // Back to a NULL of type `type`, keeping the memory of `bytes`: the row
+  // readers decode into the values of the row before.
+  void Reset(uint32_t type) {
+    kind = ValueKind::kNull;
+    fieldType = type;
+    i = 0;
+    u = 0;
+    d = 0;
+    width = 0;
+    decimals = 0;
+    collation = 0;
+    t = TemporalParts();
+    bytes.clear();
+  }
+
   static Value Null(uint32_t type) {
     Value v;
     v.fieldType = type;

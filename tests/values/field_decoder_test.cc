@@ -32,6 +32,14 @@ TEST(DecimalTest, PackedGroupsToDigits) {
       {18, 0, {0x80, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, "0", false},
       // Missing bytes read as zero.
       {10, 2, {0x80}, "0.00", true},
+      // No integer digits: the integer part is written as 0.
+      {2, 2, {0xB2}, "0.50", true},
+      {2, 2, {0x4D}, "-0.50", true},
+      // A negative zero (the complement of zero) is written without its sign.
+      {10, 2, {0x7F, 0xFF, 0xFF, 0xFF, 0xFF}, "0.00", true},
+      {5, 0, {0x7F, 0xFF, 0xFF}, "0", true},
+      // Leading zeros of a full group go; the fraction keeps them.
+      {18, 9, {0x80, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x07}, "1.000000007", true},
   };
   for (const Case& c : cases) {
     std::string text;
@@ -187,6 +195,74 @@ TEST(CharsetTest, CharPadAndBinaryBytes) {
   EXPECT_EQ(v.bytes, std::string("a\0 \0", 4));
   v = StringValue(latin1, ByteView(std::string_view("x  ")), collations, false);
   EXPECT_EQ(v.bytes, "x  ");  // VARCHAR keeps its spaces
+}
+
+// The row readers decode each row into the values of the row before: a
+// value written over holds nothing of what it held.
+TEST(DecodeIntoTest, ReusedValueEqualsAFreshOne) {
+  CollationTable collations;
+  collations.Add(8, {1, 1, "latin1_swedish_ci", "latin1"});
+  collations.Add(45, {1, 4, "utf8mb4_general_ci", "utf8mb4"});
+  collations.Add(35, {2, 2, "ucs2_general_ci", "ucs2"});
+  auto column = [](uint32_t type, uint32_t charset) {
+    COLUMNDEF c;
+    c.type = type;
+    c.charset = charset;
+    c.length = 40;
+    return c;
+  };
+  COLUMNDEF decimal = column(kTypeNewDecimal, 0);
+  decimal.precision = 10;
+  decimal.decimals = 2;
+  COLUMNDEF zerofill = column(kTypeLong, 0);
+  zerofill.length = 8;
+  zerofill.packFlags |= kPackFlagZerofill;
+  COLUMNDEF set = column(kTypeSet, 0);
+  set.values = {"a", "b"};
+  const std::string longText(100, 'x');
+  struct Case {
+    COLUMNDEF c;
+    std::string bytes;
+  } cases[] = {
+      {column(kTypeVarchar, 45), longText},
+      {zerofill, std::string("\x07\0\0\0", 4)},
+      {column(kTypeString, 8), "\xE9  "},
+      {decimal, std::string("\x80\x00\x00\x7B\x2D", 5)},
+      {column(kTypeBlob, kBinaryCollation), std::string("\0\1", 2)},
+      {set, std::string("\x03", 1)},
+      {column(kTypeString, 35), std::string("\x00q\x00 ", 4)},
+      {column(kTypeVarchar, 45), "short"},
+      {column(kTypeGeometry, kBinaryCollation), longText},
+      {column(kTypeNewDecimal, 0), ""},  // DECIMAL(0,0)
+  };
+  Value reused;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.c.type);
+    ByteView b{std::string_view(c.bytes)};
+    DecodeFieldValueInto(c.c, b, true, 0, collations, IntegerEncoding(), &reused);
+    Value fresh = DecodeFieldValue(c.c, b, true, 0, collations);
+    EXPECT_EQ(reused.kind, fresh.kind);
+    EXPECT_EQ(reused.fieldType, fresh.fieldType);
+    EXPECT_EQ(reused.i, fresh.i);
+    EXPECT_EQ(reused.u, fresh.u);
+    EXPECT_EQ(reused.width, fresh.width);
+    EXPECT_EQ(reused.decimals, fresh.decimals);
+    EXPECT_EQ(reused.collation, fresh.collation);
+    EXPECT_EQ(reused.bytes, fresh.bytes);
+  }
+}
+
+// A collation table changed after use is looked up again.
+TEST(CharsetTest, ChangedCollationTableIsReadAgain) {
+  CollationTable collations;
+  collations.Add(8, {1, 1, "latin1_swedish_ci", "latin1"});
+  COLUMNDEF c;
+  c.type = kTypeVarchar;
+  c.charset = 8;
+  ByteView e9{std::string_view("\xE9")};
+  EXPECT_EQ(StringValue(c, e9, collations, false).bytes, "é");
+  collations.Add(8, {1, 1, "cp1251_general_ci", "cp1251"});
+  EXPECT_EQ(StringValue(c, e9, collations, false).bytes, "й");
 }
 
 TEST(MemberTest, EnumSetAndBit) {
