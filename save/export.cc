@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -21,9 +23,6 @@ namespace qm {
 
 namespace {
 
-// An INSERT statement grows to about this size before the next one starts
-// (a single row longer than this gets a statement of its own).
-constexpr size_t kInsertLimit = 1u << 20;
 // Failed statements reported one by one per table; the rest are counted.
 constexpr size_t kErrorsShownPerTable = 3;
 // The lines of a trigger created on a server, or not.
@@ -33,6 +32,66 @@ constexpr char kTriggerFailed[] = "Error executing Trigger.";
 const char* const kSystemDatabases[] = {"mysql", "performance_schema", "sys", "information_schema"};
 
 bool Stopped(const std::atomic<bool>* stop) { return stop && stop->load(); }
+
+// Reads the next batch of a row source on a thread of its own while the
+// batch before is turned into statements, so that reading and formatting
+// share the machine's cores. The source is used by that thread alone from
+// Start until Wait returns.
+class ReadAhead {
+ public:
+  explicit ReadAhead(RowSource& source) : source_(source), thread_([this] { Loop(); }) {}
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+  ~ReadAhead() {
+    Wait();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  // Starts reading the batch at `from` into *into.
+  void Start(const RowBookmark& from, RowBatch* into) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      from_ = from;
+      into_ = into;
+      pending_ = true;
+    }
+    changed_.notify_all();
+  }
+  // Until the batch started last is read.
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !pending_; });
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // One round per batch asked for; ends when told to.
+    for (;;) {
+      changed_.wait(lock, [this] { return pending_ || quit_; });
+      if (quit_) return;
+      lock.unlock();
+      source_.ReadBatch(from_, into_);
+      lock.lock();
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  RowSource& source_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  RowBookmark from_;
+  RowBatch* into_ = nullptr;
+  bool pending_ = false;
+  bool quit_ = false;
+  std::thread thread_;  // last: starts once the members above exist
+};
 
 std::string SameFolder(const std::string& path) { return CollapseSeparators(WithoutTrailingSeparators(path)); }
 
@@ -191,6 +250,7 @@ struct TableJob {
   ExportProgress& progress;
   const std::atomic<bool>* stop;
   ExportTotals& totals;
+  size_t insertLimit;
 };
 
 // Hands a statement to the sink; a failure is counted and the first few of
@@ -268,7 +328,7 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
     auto flush = [&]() {
       if (inInsert && Run(job, label, insert, &failures)) rows += inInsert;
       insert.resize(prefix.size());
-      if (insert.capacity() > 4 * kInsertLimit) insert.shrink_to_fit();
+      if (insert.capacity() > 4 * job.insertLimit) insert.shrink_to_fit();
       inInsert = 0;
     };
     RowBatch batch, ahead;
@@ -276,39 +336,43 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
     LoopGuard guard;
     guard.Seen(at);
     source.ReadBatch(at, &batch);
+    ReadAhead reading(source);
     // One batch a round; the guard ends a walk that comes back to a start.
-    // While a batch is turned into statements, the next one is read on a
-    // thread of its own (the source is used by that thread alone meanwhile),
-    // so reading and formatting share the machine's cores; two batches are
-    // held at most.
+    // Two batches are held at most: the one written and the one read.
     for (;;) {
       if (Stopped(job.stop)) {
         stopped = true;
         break;
       }
       const bool another = batch.more && !guard.Seen(batch.next);
-      std::thread reading;
-      if (another) reading = std::thread([&source, &ahead, next = batch.next] { source.ReadBatch(next, &ahead); });
+      if (another) reading.Start(batch.next, &ahead);
       for (const ValueRow& row : batch.rows) {
-        tuple.assign(1, '(');
+        // The tuple is written at the statement's end, and moved to the
+        // next statement when it makes this one too long.
+        const size_t start = insert.size();
+        if (inInsert) insert += ',';
+        insert += '(';
         for (size_t k = 0; k < columns.size(); ++k) {
-          if (k) tuple += ',';
+          if (k) insert += ',';
           size_t c = columns[k];
           if (c < row.size()) {
             if (row[c].kind == ValueKind::kExternal) unread = true;
-            AppendSqlLiteral(row[c], &tuple);
+            AppendSqlLiteral(row[c], &insert);
           } else {
-            tuple += "NULL";
+            insert += "NULL";
           }
         }
-        tuple += ')';
-        if (inInsert && insert.size() + 1 + tuple.size() > kInsertLimit) flush();
-        if (inInsert) insert += ',';
-        insert += tuple;
+        insert += ')';
+        if (inInsert && insert.size() > job.insertLimit) {
+          tuple.assign(insert, start + 1);
+          insert.resize(start);
+          flush();
+          insert += tuple;
+        }
         ++inInsert;
       }
       if (!another) break;
-      reading.join();
+      reading.Wait();
       std::swap(batch, ahead);
     }
     if (!stopped) flush();
@@ -495,7 +559,7 @@ ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* syste
     }
   }
 
-  TableJob job{catalogue, system, collations, blobSaveFolder, sink, progress, stop, totals};
+  TableJob job{catalogue, system, collations, blobSaveFolder, sink, progress, stop, totals, options.insertLimit};
   for (size_t d : databases) {
     if (Stopped(stop)) {
       totals.stopped = true;

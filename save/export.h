@@ -56,6 +56,9 @@ struct ExportOptions {
   // (<saving folder>/blobdata/, created when missing); empty: none are
   // written.
   std::string blobFolder;
+  // An INSERT statement grows to about this many bytes before the next one
+  // starts (a single row longer than this gets a statement of its own).
+  size_t insertLimit = size_t{1} << 20;
 };
 
 ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* system, const CollationTable& collations,

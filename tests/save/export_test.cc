@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,42 @@ TEST_F(ExportTest, RequestsByNode) {
   EXPECT_TRUE(RequestFromNodes(catalogue_, {node({"shop", "Tables", "orders", "Keys"})}).empty());
   EXPECT_EQ(Objects(RequestFromNodes(catalogue_, {node({"school", "Views"}), node({"school", "Views"}), 0, 99999})),
             (std::vector<std::string>{"view course_sizes.frm"}));
+}
+
+// The rows of a table go into statements of at most the size limit (a
+// longer row alone in its own), split between rows: the same rows in the
+// same order as in statements that hold every row of a table.
+TEST_F(ExportTest, InsertsSplitBetweenRows) {
+  // The tuples of each table's INSERT statements, joined.
+  auto tuples = [](const RecordingSink& sink, size_t limit, size_t* statements) {
+    std::map<std::string, std::string> out;
+    *statements = 0;
+    for (const std::string& call : sink.Calls("sql INSERT INTO ")) {
+      const std::string statement = call.substr(4);
+      const size_t values = statement.find(") VALUES (");
+      EXPECT_NE(values, std::string::npos);
+      if (values == std::string::npos) continue;
+      EXPECT_TRUE(statement.size() <= limit || statement.find("),(") == std::string::npos)
+          << statement.size() << " bytes: " << statement.substr(0, 80);
+      std::string& joined = out[statement.substr(0, values)];
+      if (!joined.empty()) joined += ',';
+      joined += statement.substr(values + 9);
+      ++*statements;
+    }
+    return out;
+  };
+  ExportTotals whole = Run(Named({}));
+  size_t wholeStatements = 0;
+  const auto expected = tuples(sink_, SIZE_MAX, &wholeStatements);
+
+  RecordingSink small;
+  ExportOptions options;
+  options.insertLimit = 300;
+  ExportTotals split = RunExport(catalogue_, &system_, collations_, Named({}), options, small, progress_, nullptr);
+  size_t splitStatements = 0;
+  EXPECT_EQ(tuples(small, options.insertLimit, &splitStatements), expected);
+  EXPECT_EQ(split.rows, whole.rows);
+  EXPECT_GT(splitStatements, 2 * wholeStatements);
 }
 
 // Per database: CREATE TABLE, then its rows, for every table; then the
