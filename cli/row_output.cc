@@ -52,15 +52,22 @@ size_t CharacterCount(std::string_view s) {
 }
 
 void AppendTsvEscaped(std::string* out, std::string_view s) {
-  for (char c : s) {
-    switch (c) {
-      case '\\': *out += "\\\\"; break;
-      case '\t': *out += "\\t"; break;
-      case '\n': *out += "\\n"; break;
-      case '\0': *out += "\\0"; break;
-      default: *out += c;
+  // Runs of plain characters are copied whole.
+  size_t plain = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char* escape = nullptr;
+    switch (s[i]) {
+      case '\\': escape = "\\\\"; break;
+      case '\t': escape = "\\t"; break;
+      case '\n': escape = "\\n"; break;
+      case '\0': escape = "\\0"; break;
+      default: continue;
     }
+    out->append(s.substr(plain, i - plain));
+    out->append(escape, 2);
+    plain = i + 1;
   }
+  out->append(s.substr(plain));
 }
 
 // A JSON string: quotes, backslashes and control characters escaped, UTF-8
@@ -182,29 +189,40 @@ std::vector<RowWriter::Cell> RowWriter::Cells(const ValueRow& row) const {
 }
 
 void RowWriter::Row(const ValueRow& row) {
-  std::vector<Cell> cells = Cells(row);
   switch (format_) {
     case RowFormat::kTsv:
-      WriteTsvRow(cells);
+      WriteTsvRow(row);
       break;
     case RowFormat::kJson:
-      WriteJsonRow(cells);
+      WriteJsonRow(Cells(row));
       break;
     case RowFormat::kTable:
-      pending_.push_back(std::move(cells));
+      pending_.push_back(Cells(row));
       if (pending_.size() >= kTableSegmentRows) FlushTable();
       break;
   }
   ++rowsWritten_;
 }
 
-void RowWriter::WriteTsvRow(const std::vector<Cell>& cells) {
-  std::string line;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i) line += '\t';
-    AppendTsvEscaped(&line, cells[i].text);
+// Lines gather in a buffer written in large blocks; each cell's text is
+// made in one reused string.
+void RowWriter::WriteTsvRow(const ValueRow& row) {
+  for (size_t i = 0; i < headings_.size(); ++i) {
+    if (i) buffer_ += '\t';
+    if (i >= row.size()) continue;
+    text_.clear();
+    if (exact_) {
+      AppendExactText(row[i], &text_);
+    } else {
+      text_ = PreviewText(row[i], saveMode_);
+    }
+    AppendTsvEscaped(&buffer_, text_);
   }
-  out_ << line << '\n';
+  buffer_ += '\n';
+  if (buffer_.size() >= kBufferBytes) {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
 }
 
 void RowWriter::WriteJsonRow(const std::vector<Cell>& cells) {
@@ -269,6 +287,8 @@ void RowWriter::FlushTable() {
 void RowWriter::End() {
   switch (format_) {
     case RowFormat::kTsv:
+      out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+      buffer_.clear();
       break;
     case RowFormat::kJson:
       out_ << (rowsWritten_ == 0 ? "]\n" : "\n]\n");

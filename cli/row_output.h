@@ -60,7 +60,7 @@ class RowWriter {
     bool number = false;
   };
   std::vector<Cell> Cells(const ValueRow& row) const;
-  void WriteTsvRow(const std::vector<Cell>& cells);
+  void WriteTsvRow(const ValueRow& row);
   void WriteJsonRow(const std::vector<Cell>& cells);
   void FlushTable();
 
@@ -72,6 +72,9 @@ class RowWriter {
   size_t rowsWritten_ = 0;
   std::vector<std::vector<Cell>> pending_;  // table rows not yet written
   bool tableWritten_ = false;
+  std::string buffer_;  // tsv lines not yet written, up to about kBufferBytes
+  std::string text_;    // the cell being written
+  static constexpr size_t kBufferBytes = size_t{1} << 20;
 };
 
 }  // namespace qm

@@ -16,29 +16,26 @@ constexpr uint64_t kBinaryPreviewLimit = 100;
 constexpr uint64_t kBlobPreviewLimit = 1000;
 
 // "0x" and two upper-case hex digits per byte; "0x" alone for no bytes.
-std::string ExactHexForm(std::string_view bytes) {
+void AppendExactHex(std::string_view bytes, std::string* out) {
   static const char kDigits[] = "0123456789ABCDEF";
-  std::string out = "0x";
-  out.reserve(2 + 2 * bytes.size());
+  out->reserve(out->size() + 2 + 2 * bytes.size());
+  out->append("0x");
   for (char c : bytes) {
     unsigned b = static_cast<unsigned char>(c);
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0xF];
+    out->push_back(kDigits[b >> 4]);
+    out->push_back(kDigits[b & 0xF]);
   }
+}
+
+std::string ExactHexForm(std::string_view bytes) {
+  std::string out;
+  AppendExactHex(bytes, &out);
   return out;
 }
 
 // The record list's hexadecimal form: as the exact one, but empty for no bytes.
 std::string HexForm(std::string_view bytes) {
   return bytes.empty() ? std::string() : ExactHexForm(bytes);
-}
-
-// A ZEROFILL number: leading zeros (after a sign) up to width characters.
-std::string ZeroFilled(std::string text, uint32_t width) {
-  if (text.size() >= width) return text;
-  size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
-  text.insert(at, width - text.size(), '0');
-  return text;
 }
 
 std::string Year4(long long year) {
@@ -257,57 +254,80 @@ std::string PreviewText(const Value& v, bool saveMode) {
 namespace {
 
 // The exact text of a number before any ZEROFILL padding.
-std::string ExactNumberText(const Value& v) {
+void AppendExactNumber(const Value& v, std::string* out) {
   switch (v.kind) {
     case ValueKind::kSigned:
-      return std::to_string(v.i);
+      if (v.i < 0) out->push_back('-');
+      // The magnitude of the smallest int64 fits a uint64.
+      AppendNumber(v.i < 0 ? 0 - static_cast<uint64_t>(v.i) : static_cast<uint64_t>(v.i), 1, out);
+      return;
     case ValueKind::kUnsigned:
-      return std::to_string(v.u);
+      AppendNumber(v.u, 1, out);
+      return;
     case ValueKind::kFloat:
-      return v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerRealText(v.d, true);
+      out->append(v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerRealText(v.d, true));
+      return;
     case ValueKind::kDouble:
-      return v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerRealText(v.d, false);
+      out->append(v.decimals ? ServerFixedRealText(v.d, v.decimals) : ServerRealText(v.d, false));
+      return;
     default:
-      return v.bytes;  // kDecimal
+      out->append(v.bytes);  // kDecimal
+      return;
   }
 }
 
 }  // namespace
 
-std::string ExactText(const Value& v) {
+void AppendExactText(const Value& v, std::string* out) {
   switch (v.kind) {
     case ValueKind::kNull:
-      return "NULL";
+      out->append("NULL");
+      return;
     case ValueKind::kNone:
-      return std::string();
+      return;
     case ValueKind::kSigned:
     case ValueKind::kUnsigned:
     case ValueKind::kFloat:
     case ValueKind::kDouble:
-    case ValueKind::kDecimal:
-      return ZeroFilled(ExactNumberText(v), v.width);
+    case ValueKind::kDecimal: {
+      // ZEROFILL: leading zeros (after a sign) up to the display width.
+      const size_t start = out->size();
+      AppendExactNumber(v, out);
+      const size_t length = out->size() - start;
+      if (length < v.width) out->insert(start + ((*out)[start] == '-' ? 1 : 0), v.width - length, '0');
+      return;
+    }
     case ValueKind::kEnum:
     case ValueKind::kSet:
     case ValueKind::kString:
-      return v.bytes;
+      out->append(v.bytes);
+      return;
     case ValueKind::kDate:
-      return DateText(v.t);
     case ValueKind::kTime:
-      return TimeText(v.t);
     case ValueKind::kDateTime:
     case ValueKind::kTimestamp:
-      return FormatDateTime(v.t);
+      AppendTemporalText(v, out);
+      return;
     case ValueKind::kYear:
-      return YearText(v.u);
+      out->append(YearText(v.u));
+      return;
     case ValueKind::kBinary:
     case ValueKind::kGeometry:
-      return ExactHexForm(v.bytes);
+      AppendExactHex(v.bytes, out);
+      return;
     case ValueKind::kBit:
-      return ExactHexForm(BitStoredBytes(v.u, v.width));
+      AppendExactHex(BitStoredBytes(v.u, v.width), out);
+      return;
     case ValueKind::kExternal:
-      return "Large Size Blob Data";
+      out->append("Large Size Blob Data");
+      return;
   }
-  return std::string();
+}
+
+std::string ExactText(const Value& v) {
+  std::string out;
+  AppendExactText(v, &out);
+  return out;
 }
 
 }  // namespace qm

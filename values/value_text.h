@@ -26,6 +26,8 @@ std::string PreviewText(const Value& v, bool saveMode = false);
 // UTF-8, binary strings, BLOBs, BIT and GEOMETRY as 0x + upper-case hex,
 // ENUM/SET as their member texts.
 std::string ExactText(const Value& v);
+// The same, appended to out.
+void AppendExactText(const Value& v, std::string* out);
 
 // The exact text of a DATE, TIME, DATETIME or TIMESTAMP value (its parts as
 // they stand: a TIMESTAMP's in UTC), appended to out; nothing for another
