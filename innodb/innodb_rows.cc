@@ -1,10 +1,10 @@
 // The InnoDB row source: choosing how a table is described, finding its
 // leaves, reading the metadata of an instantly altered table, and reading
 // batches of rows.
-#include <string>
-
 #include "innodb/innodb_rows.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "innodb/btree.h"
@@ -205,6 +205,24 @@ void InnoDbRowSource::Damage(uint64_t offset, DamageUnit unit, const std::string
   if (sink_) sink_->Report(DamageEvent{fileName_, offset, unit, problem});
 }
 
+namespace {
+
+// Passes damage on, and remembers that there was some.
+class NotingSink : public DamageSink {
+ public:
+  explicit NotingSink(DamageSink* next) : next_(next) {}
+  void Report(const DamageEvent& event) override {
+    noted = true;
+    if (next_) next_->Report(event);
+  }
+  bool noted = false;
+
+ private:
+  DamageSink* next_;
+};
+
+}  // namespace
+
 bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* system,
                             const std::string& dictionaryName) {
   const bool inTableFile = tableFile_.Open(ibdPath);
@@ -261,7 +279,9 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
   // The metadata of an instantly altered table sets the core fields that
   // node pointers are split by, so it is read before the levels are walked.
   if (leaf != 0) ReadInstantMetadata(space_, root, leaf, byDefinition_, &columns_, &layout_, &defaults_);
-  leaves_ = ListLeafPages(space_, root, &layout_, sink_, fileName_);
+  NotingSink listing(sink_);
+  leaves_ = ListLeafPages(space_, root, &layout_, &listing, fileName_);
+  damageOnOpening_ = listing.noted;
   if (leaf == 0 && leaves_.first() != 0) {
     // The leftmost leaf cannot be reached from the root's first pointers:
     // the walk starts at the first leaf the levels above name.
@@ -277,11 +297,30 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
 
 void InnoDbRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
   batch->Restart();
-  ReadRows(from, batch);
+  ReadRows(from, LeafOrder::npos, batch);
   batch->Finish();
 }
 
-void InnoDbRowSource::ReadRows(const RowBookmark& from, RowBatch* batch) {
+std::vector<RowBookmark> InnoDbRowSource::RangeStarts(size_t parts, uint64_t minBytes) const {
+  std::vector<RowBookmark> starts{First()};
+  const std::vector<uint32_t>& pages = leaves_.pages();
+  if (damageOnOpening_ || !leaves_.complete() || pages.empty() || pages.front() != firstLeaf_) return starts;
+  const uint64_t minPages = std::max<uint64_t>(1, (minBytes + kInnoPageSize - 1) / kInnoPageSize);
+  const size_t ranges = static_cast<size_t>(std::min<uint64_t>(parts, pages.size() / minPages));
+  // ranges is at most parts.
+  for (size_t r = 1; r < ranges; ++r) starts.push_back(RowBookmark{pages[r * pages.size() / ranges], 0});
+  return starts;
+}
+
+void InnoDbRowSource::ReadRangeBatch(const RowBookmark& from, const RowBookmark& end, RowBatch* batch) {
+  batch->Restart();
+  size_t endPlace = leaves_.Find(static_cast<uint32_t>(end.page));
+  // An end that is no listed page is no range's start: read on to the end.
+  ReadRows(from, endPlace, batch);
+  batch->Finish();
+}
+
+void InnoDbRowSource::ReadRows(const RowBookmark& from, size_t endPlace, RowBatch* batch) {
   // Record origins lie inside a 16 KiB page.
   const uint64_t offset = from.offset % 65536;
   if (from.page >= kFilNull || offset >= kInnoPageSize) return;
@@ -291,8 +330,22 @@ void InnoDbRowSource::ReadRows(const RowBookmark& from, RowBatch* batch) {
   walk.Start(static_cast<uint32_t>(from.page), static_cast<uint16_t>(offset));
   const Tablespace* externals = externals_ == ExternalValues::kReadInFull ? &space_ : nullptr;
   LeafRecord record;
+  // Whether a record lies before the range's end: its page is listed
+  // before the end's page. Looked up once per page.
+  uint32_t pageSeen = 0;
+  bool pageInRange = true;
+  auto inRange = [&](const LeafRecord& r) {
+    if (endPlace == LeafOrder::npos) return true;
+    if (r.page != pageSeen) {
+      pageSeen = r.page;
+      size_t place = leaves_.Find(r.page);
+      pageInRange = place != LeafOrder::npos && place < endPlace;
+    }
+    return pageInRange;
+  };
   // At most maxRowsPerBatch rows; the walk visits each page once.
   while (batch->filled() < maxRowsPerBatch && walk.Next(&record)) {
+    if (!inRange(record)) return;
     bool chainBroken = false;
     MakeRow(def_, columns_, defaults_, record, collations_, externals, blobExportFolder_, &chainBroken,
             &batch->NextRow());
@@ -300,7 +353,7 @@ void InnoDbRowSource::ReadRows(const RowBookmark& from, RowBatch* batch) {
       Damage(uint64_t{record.page} * kInnoPageSize + record.origin, DamageUnit::kChain,
              "the BLOB page chain of a value ends early (the value is cut short)");
   }
-  if (batch->filled() == maxRowsPerBatch && walk.Next(&record)) {
+  if (batch->filled() == maxRowsPerBatch && walk.Next(&record) && inRange(record)) {
     batch->more = true;
     batch->next = RowBookmark{record.page, record.origin};
   }

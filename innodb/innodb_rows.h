@@ -47,6 +47,11 @@ class InnoDbRowSource : public RowSource {
 
   RowBookmark First() const override { return RowBookmark{firstLeaf_, 0}; }
   void ReadBatch(const RowBookmark& from, RowBatch* batch) override;
+  // Ranges of whole leaf pages, when the levels above list every leaf and
+  // opening met no damage: the walk then goes through the listed pages in
+  // their order, so a range is the rows of its pages.
+  std::vector<RowBookmark> RangeStarts(size_t parts, uint64_t minBytes) const override;
+  void ReadRangeBatch(const RowBookmark& from, const RowBookmark& end, RowBatch* batch) override;
   // MariaDB (from 10.2.4) keeps the counter in the clustered index root, in
   // the place where other index pages keep their highest transaction id
   // (IndexPageHeader::maxTrxId). Older servers leave 0 there.
@@ -67,7 +72,9 @@ class InnoDbRowSource : public RowSource {
   bool Start(const std::string& ibdPath, const SystemTablespace* system, const std::string& dictionaryName);
   void Damage(uint64_t offset, DamageUnit unit, const std::string& problem);
   // The rows of ReadBatch, into a batch being refilled.
-  void ReadRows(const RowBookmark& from, RowBatch* batch);
+  // endPlace: the place in leaves_ of the page the rows end before (npos:
+  // none).
+  void ReadRows(const RowBookmark& from, size_t endPlace, RowBatch* batch);
 
   const TableDefinition& def_;
   const CollationTable& collations_;
@@ -90,6 +97,7 @@ class InnoDbRowSource : public RowSource {
   LeafOrder leaves_;
   uint32_t firstLeaf_ = 0;
   uint64_t autoIncrement_ = 0;
+  bool damageOnOpening_ = false;
 };
 
 }  // namespace qm

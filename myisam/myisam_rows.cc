@@ -3,6 +3,8 @@
 // maxRowsPerBatch rows from a file offset.
 #include "myisam/myisam_rows.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -96,21 +98,47 @@ void MyisamRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
   if (myi_.format == RecordFormat::Dynamic)
     WalkDynamicRecords(from.offset, batch);
   else if (myi_.format == RecordFormat::Fixed)
-    WalkFixedRecords(from.offset, batch);
+    WalkFixedRecords(from.offset, UINT64_MAX, batch);
   batch->Finish();
 }
 
-void MyisamRowSource::WalkFixedRecords(uint64_t start, RowBatch* batch) {
-  const uint64_t fileLength = myd_.Length();
+uint64_t MyisamRowSource::FixedSlotLength(uint64_t fileLength) const {
   uint64_t step = def_.m_recordLength;
   const uint32_t packed = myi_.base.packedRecordLength;
   if (packed != step && packed != 0 && packed < fileLength) step = packed;
+  return step;
+}
+
+std::vector<RowBookmark> MyisamRowSource::RangeStarts(size_t parts, uint64_t minBytes) const {
+  std::vector<RowBookmark> starts{First()};
+  const uint64_t fileLength = myd_.Length();
+  const uint64_t step = FixedSlotLength(fileLength);
+  if (myi_.format != RecordFormat::Fixed || step == 0) return starts;
+  const uint64_t slots = fileLength / step;
+  const uint64_t minSlots = std::max<uint64_t>(1, (minBytes + step - 1) / step);
+  const uint64_t ranges = std::min<uint64_t>(parts, slots / minSlots);
+  // ranges is at most parts.
+  for (uint64_t r = 1; r < ranges; ++r) starts.push_back(RowBookmark{0, r * slots / ranges * step});
+  return starts;
+}
+
+void MyisamRowSource::ReadRangeBatch(const RowBookmark& from, const RowBookmark& end, RowBatch* batch) {
+  if (myi_.format != RecordFormat::Fixed) return ReadBatch(from, batch);
+  batch->Restart();
+  WalkFixedRecords(from.offset, end.offset, batch);
+  batch->Finish();
+}
+
+void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* batch) {
+  const uint64_t fileLength = myd_.Length();
+  const uint64_t step = FixedSlotLength(fileLength);
   if (step == 0) return;
+  end = std::min(end, fileLength);
 
   MydWindow window(myd_, fileLength);
   std::vector<uint8_t> shortSlot;
   // Bounded by the file length: every round moves one slot on.
-  for (uint64_t o = start; o < fileLength;) {
+  for (uint64_t o = start; o < end;) {
     ByteView record = window.View(o, static_cast<size_t>(step));
     if (record.size() < step) {
       // The last slot, cut short by the end of the file: its missing bytes

@@ -39,13 +39,20 @@ class MyisamRowSource : public RowSource {
 
   RowBookmark First() const override { return RowBookmark{0, 0}; }
   void ReadBatch(const RowBookmark& from, RowBatch* batch) override;
+  // Fixed-length records: ranges of whole slots. Dynamic records are found
+  // only by walking from the start, so they are one range.
+  std::vector<RowBookmark> RangeStarts(size_t parts, uint64_t minBytes) const override;
+  void ReadRangeBatch(const RowBookmark& from, const RowBookmark& end, RowBatch* batch) override;
   uint64_t AutoIncrementCounter() const override { return myi_.autoIncrement; }
 
   RecordFormat format() const { return myi_.format; }
   const MyisamLayout& layout() const { return layout_; }
 
  private:
-  void WalkFixedRecords(uint64_t start, RowBatch* batch);
+  // The slot length of fixed-length records; 0 when there is none.
+  uint64_t FixedSlotLength(uint64_t fileLength) const;
+  // end: where the records end (at most the file's length).
+  void WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* batch);
   void WalkDynamicRecords(uint64_t start, RowBatch* batch);
   void Damage(uint64_t offset, DamageUnit unit, const std::string& problem);
 

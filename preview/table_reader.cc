@@ -48,6 +48,12 @@ bool CTableReader::ReadFrmFile(const std::string& path) {
   return qm::ReadFrmFile(path, collations_, &definition_, &frmError_);
 }
 
+std::unique_ptr<RowSource> CTableReader::OpenAnotherSource(const TableFiles& files, const SystemTablespace* system,
+                                                           ExternalValues externals, DamageSink* sink) const {
+  if (definition_.m_columns.empty()) return nullptr;
+  return OpenRowSource(definition_, collations_, files, system, externals, sink, blobExportFolder_);
+}
+
 bool CTableReader::OpenRows(const TableFiles& files, const SystemTablespace* system, ExternalValues externals,
                             DamageSink* sink) {
   rows_.reset();

@@ -56,6 +56,11 @@ class CTableReader {
   // AUTO_INCREMENT column also gets its next value, which the storage keeps
   // and the .frm does not, into definition().m_autoIncrement (0 when the
   // storage holds no counter).
+  // Another source of the held table's rows, opened as OpenRows opened
+  // the held one (for readers on other threads); null when none opens (the
+  // reason goes to sink).
+  std::unique_ptr<RowSource> OpenAnotherSource(const TableFiles& files, const SystemTablespace* system,
+                                               ExternalValues externals, DamageSink* sink) const;
   bool OpenRows(const TableFiles& files, const SystemTablespace* system, ExternalValues externals,
                 DamageSink* sink);
   // Closes the rows and forgets the definition.

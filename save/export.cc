@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <set>
-#include <thread>
 #include <utility>
 
 #include "definitions/file_name.h"
@@ -15,6 +11,7 @@
 #include "definitions/view_script.h"
 #include "engine/damage.h"
 #include "engine/folder.h"
+#include "preview/ordered_rows.h"
 #include "preview/table_reader.h"
 #include "save/create_table.h"
 #include "save/sql_text.h"
@@ -33,65 +30,6 @@ const char* const kSystemDatabases[] = {"mysql", "performance_schema", "sys", "i
 
 bool Stopped(const std::atomic<bool>* stop) { return stop && stop->load(); }
 
-// Reads the next batch of a row source on a thread of its own while the
-// batch before is turned into statements, so that reading and formatting
-// share the machine's cores. The source is used by that thread alone from
-// Start until Wait returns.
-class ReadAhead {
- public:
-  explicit ReadAhead(RowSource& source) : source_(source), thread_([this] { Loop(); }) {}
-  ReadAhead(const ReadAhead&) = delete;
-  ReadAhead& operator=(const ReadAhead&) = delete;
-  ~ReadAhead() {
-    Wait();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
-
-  // Starts reading the batch at `from` into *into.
-  void Start(const RowBookmark& from, RowBatch* into) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      from_ = from;
-      into_ = into;
-      pending_ = true;
-    }
-    changed_.notify_all();
-  }
-  // Until the batch started last is read.
-  void Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !pending_; });
-  }
-
- private:
-  void Loop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    // One round per batch asked for; ends when told to.
-    for (;;) {
-      changed_.wait(lock, [this] { return pending_ || quit_; });
-      if (quit_) return;
-      lock.unlock();
-      source_.ReadBatch(from_, into_);
-      lock.lock();
-      pending_ = false;
-      changed_.notify_all();
-    }
-  }
-
-  RowSource& source_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  RowBookmark from_;
-  RowBatch* into_ = nullptr;
-  bool pending_ = false;
-  bool quit_ = false;
-  std::thread thread_;  // last: starts once the members above exist
-};
 
 std::string SameFolder(const std::string& path) { return CollapseSeparators(WithoutTrailingSeparators(path)); }
 
@@ -188,33 +126,6 @@ bool AddObject(const Catalogue& catalogue, size_t d, const std::string& object, 
 
 // ---- The rows of a table ----
 
-// Ends a walk over batches that comes back to a batch start it met before.
-// The first starts are kept exactly (a loop back to any of them is caught
-// before a row is written twice); past that many, only one start is kept at
-// a time, replaced at every power of two of the steps, which still ends any
-// loop (memory stays bounded whatever the table's size).
-class LoopGuard {
- public:
-  bool Seen(const RowBookmark& b) {
-    std::pair<uint64_t, uint64_t> key{b.page, b.offset};
-    if (exact_.size() < kExactStarts) return !exact_.insert(key).second;
-    if (exact_.count(key) || (haveSaved_ && b == saved_)) return true;
-    if (++steps_ >= power_ || !haveSaved_) {
-      saved_ = b;
-      haveSaved_ = true;
-      power_ *= 2;
-      steps_ = 0;
-    }
-    return false;
-  }
-
- private:
-  static constexpr size_t kExactStarts = 1u << 16;
-  std::set<std::pair<uint64_t, uint64_t>> exact_;
-  RowBookmark saved_;
-  bool haveSaved_ = false;
-  uint64_t steps_ = 0, power_ = 1;
-};
 
 // A minimal CREATE TABLE from the columns' types, for a definition the
 // full statement cannot be built from.
@@ -320,7 +231,7 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
   uint64_t rows = 0;
   bool stopped = false;
   if (opened) {
-    RowSource& source = *reader.rows();
+    const RowSource& source = *reader.rows();
     std::string insert = prefix, tuple;
     size_t inInsert = 0;
     bool unread = false;  // a value stored outside its record was not read
@@ -331,21 +242,16 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
       if (insert.capacity() > 4 * job.insertLimit) insert.shrink_to_fit();
       inInsert = 0;
     };
-    RowBatch batch, ahead;
-    RowBookmark at = source.First();
-    LoopGuard guard;
-    guard.Seen(at);
-    source.ReadBatch(at, &batch);
-    ReadAhead reading(source);
-    // One batch a round; the guard ends a walk that comes back to a start.
-    // Two batches are held at most: the one written and the one read.
-    for (;;) {
-      if (Stopped(job.stop)) {
-        stopped = true;
-        break;
-      }
-      const bool another = batch.more && !guard.Seen(batch.next);
-      if (another) reading.Start(batch.next, &ahead);
+    // Large tables are read in ranges on several threads; values copied
+    // out to blobdata/ are numbered in the table's order, so then one
+    // thread reads.
+    auto openAnother = [&](DamageSink* sink) {
+      return reader.OpenAnotherSource(files, job.system, ExternalValues::kReadInFull, sink);
+    };
+    OrderedReadOptions reading;
+    reading.readers = job.blobSaveFolder.empty() ? 0 : 1;
+    stopped = !ReadRowsInOrder(source, openAnother, reading, &damage, [&](const RowBatch& batch) {
+      if (Stopped(job.stop)) return false;
       for (const ValueRow& row : batch.rows) {
         // The tuple is written at the statement's end, and moved to the
         // next statement when it makes this one too long.
@@ -371,10 +277,8 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
         }
         ++inInsert;
       }
-      if (!another) break;
-      reading.Wait();
-      std::swap(batch, ahead);
-    }
+      return true;
+    });
     if (!stopped) flush();
     if (unread)
       damage.Report(DamageEvent{files.base, 0, DamageUnit::kChain,

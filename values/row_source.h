@@ -66,6 +66,20 @@ class RowSource {
   // into *batch (emptied first). What cannot be read is passed over and
   // reported to the source's damage sink.
   virtual void ReadBatch(const RowBookmark& from, RowBatch* batch) = 0;
+  // Where the rows can be cut into at most `parts` ranges of at least
+  // minBytes of storage each that sources of the same table, one per range,
+  // read independently: bookmarks in reading order, the first being
+  // First(). The rows of the ranges, joined in order, are the rows the
+  // batches from First() give. Only First() when the source cannot promise
+  // that (damage met on opening, a format that is read only in sequence) or
+  // the table is too small.
+  virtual std::vector<RowBookmark> RangeStarts(size_t /*parts*/, uint64_t /*minBytes*/) const { return {First()}; }
+  // ReadBatch within a range: the batch ends before the rows at end (the
+  // next range's start, from RangeStarts) and has more == false once it
+  // reaches them.
+  virtual void ReadRangeBatch(const RowBookmark& from, const RowBookmark& /*end*/, RowBatch* batch) {
+    ReadBatch(from, batch);
+  }
   // The table's AUTO_INCREMENT counter as the source's files keep it: the
   // last value handed out (the next is one more). 0 when the table has
   // handed out none or this source does not read it.

@@ -1,0 +1,225 @@
+#include "preview/ordered_rows.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+// Batches a reader may have read ahead of the consumer in its range.
+constexpr size_t kBatchesAhead = 2;
+// Ranges per reader: more than one evens out ranges of unequal cost.
+constexpr size_t kRangesPerReader = 2;
+
+// Ends a walk over batches that comes back to a batch start it met before.
+// The first starts are kept exactly (a loop back to any of them is caught
+// before a row is read twice); past that many, only one start is kept at a
+// time, replaced at every power of two of the steps, which still ends any
+// loop (memory stays bounded whatever the table's size).
+class LoopGuard {
+ public:
+  bool Seen(const RowBookmark& b) {
+    std::pair<uint64_t, uint64_t> key{b.page, b.offset};
+    if (exact_.size() < kExactStarts) return !exact_.insert(key).second;
+    if (exact_.count(key) || (haveSaved_ && b == saved_)) return true;
+    if (++steps_ >= power_ || !haveSaved_) {
+      saved_ = b;
+      haveSaved_ = true;
+      power_ *= 2;
+      steps_ = 0;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr size_t kExactStarts = 1u << 16;
+  std::set<std::pair<uint64_t, uint64_t>> exact_;
+  RowBookmark saved_;
+  bool haveSaved_ = false;
+  uint64_t steps_ = 0, power_ = 1;
+};
+
+// Passes a reader's damage to the report of the range it reads.
+class RangeSink : public DamageSink {
+ public:
+  void Report(const DamageEvent& event) override {
+    if (target) target->Report(event);
+  }
+  DamageSink* target = nullptr;
+};
+
+struct Range {
+  RowBookmark start;
+  RowBookmark end;
+  bool hasEnd = false;        // false: the rows go on to the table's end
+  std::deque<RowBatch> read;  // batches read and not yet handed over
+  bool done = false;          // the range's last batch is in read
+  DamageReport damage;        // what its reader met
+};
+
+struct Reader {
+  RangeSink sink;
+  std::unique_ptr<RowSource> source;
+};
+
+class Run {
+ public:
+  Run(std::vector<Range> ranges) : ranges_(std::move(ranges)) {}
+
+  // A reader's thread: claims ranges in order until none is left.
+  void Read(Reader& reader) {
+    for (;;) {
+      size_t r;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (quit_ || next_ >= ranges_.size()) return;
+        r = next_++;
+      }
+      Range& range = ranges_[r];
+      // Only this thread touches range.damage until range.done is set.
+      reader.sink.target = &range.damage;
+      LoopGuard guard;
+      RowBookmark at = range.start;
+      guard.Seen(at);
+      // One batch a round; the guard ends a walk that comes back.
+      for (;;) {
+        RowBatch batch = Spare();
+        if (range.hasEnd) {
+          reader.source->ReadRangeBatch(at, range.end, &batch);
+        } else {
+          reader.source->ReadBatch(at, &batch);
+        }
+        const bool last = !batch.more || guard.Seen(batch.next);
+        at = batch.next;
+        {
+          std::unique_lock<std::mutex> lock(mutex_);
+          changed_.wait(lock, [&] { return quit_ || range.read.size() < kBatchesAhead; });
+          if (quit_) return;
+          range.read.push_back(std::move(batch));
+          range.done = last;
+        }
+        changed_.notify_all();
+        if (last) break;
+      }
+      reader.sink.target = nullptr;
+    }
+  }
+
+  // The next batch of range r into *batch; false when the range is done.
+  bool Take(size_t r, RowBatch* batch) {
+    Range& range = ranges_[r];
+    bool got = false;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return !range.read.empty() || range.done; });
+      if (!range.read.empty()) {
+        *batch = std::move(range.read.front());
+        range.read.pop_front();
+        got = true;
+      }
+    }
+    changed_.notify_all();
+    return got;
+  }
+
+  // A batch handed over goes back for the readers to fill again.
+  void GiveBack(RowBatch batch) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spare_.push_back(std::move(batch));
+  }
+
+  void Quit() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  size_t size() const { return ranges_.size(); }
+  Range& range(size_t r) { return ranges_[r]; }
+
+ private:
+  RowBatch Spare() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.empty()) return RowBatch();
+    RowBatch batch = std::move(spare_.back());
+    spare_.pop_back();
+    return batch;
+  }
+
+  std::vector<Range> ranges_;  // never resized while readers run
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t next_ = 0;
+  bool quit_ = false;
+  std::vector<RowBatch> spare_;
+};
+
+void PassOn(const DamageReport& report, DamageSink* damage) {
+  if (!damage) return;
+  for (const DamageEvent& event : report.events()) damage->Report(event);
+}
+
+}  // namespace
+
+bool ReadRowsInOrder(const RowSource& source, const OpenRowSourceFn& open, const OrderedReadOptions& options,
+                     DamageSink* damage, const std::function<bool(const RowBatch&)>& consume) {
+  size_t readers = options.readers;
+  if (readers == 0) readers = std::max<size_t>(1, std::thread::hardware_concurrency());
+  std::vector<RowBookmark> starts = source.RangeStarts(readers * kRangesPerReader, options.minRangeBytes);
+  if (starts.empty()) starts.push_back(source.First());
+  std::vector<Range> ranges(starts.size());
+  for (size_t r = 0; r < ranges.size(); ++r) {
+    ranges[r].start = starts[r];
+    ranges[r].hasEnd = r + 1 < starts.size();
+    if (ranges[r].hasEnd) ranges[r].end = starts[r + 1];
+  }
+  readers = std::min(readers, ranges.size());
+
+  // The readers' sources are opened here, before any thread starts.
+  std::vector<std::unique_ptr<Reader>> opened;
+  for (size_t i = 0; i < readers; ++i) {
+    auto reader = std::make_unique<Reader>();
+    DamageReport opening;
+    reader->sink.target = &opening;
+    reader->source = open(&reader->sink);
+    reader->sink.target = nullptr;
+    // What opening met is the table's, whichever source met it (the
+    // report keeps one of each).
+    PassOn(opening, damage);
+    if (reader->source) opened.push_back(std::move(reader));
+  }
+  if (opened.empty()) return true;  // why went to damage
+
+  Run run(std::move(ranges));
+  std::vector<std::thread> threads;
+  for (auto& reader : opened) threads.emplace_back([&run, &reader] { run.Read(*reader); });
+
+  bool completed = true;
+  RowBatch batch;
+  for (size_t r = 0; r < run.size() && completed; ++r) {
+    while (run.Take(r, &batch)) {
+      const bool go = consume(batch);
+      run.GiveBack(std::move(batch));
+      batch = RowBatch();
+      if (!go) {
+        completed = false;
+        break;
+      }
+    }
+    if (completed) PassOn(run.range(r).damage, damage);
+  }
+  run.Quit();
+  for (std::thread& t : threads) t.join();
+  return completed;
+}
+
+}  // namespace qm
