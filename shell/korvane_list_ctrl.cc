@@ -63,6 +63,11 @@ QString CKorvaneListCtrl::CellText(int row, int column) const {
   return cell ? cell->text() : QString();
 }
 
+QString CKorvaneListCtrl::HeadingText(int column) const {
+  const QTableWidgetItem* heading = horizontalHeaderItem(column);
+  return heading ? heading->text() : QString();
+}
+
 void CKorvaneListCtrl::resizeEvent(QResizeEvent* event) {
   QTableWidget::resizeEvent(event);
   if (m_kind == Kind::kOutput) horizontalHeader()->setStretchLastSection(true);

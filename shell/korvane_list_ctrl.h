@@ -26,6 +26,8 @@ class CKorvaneListCtrl : public QTableWidget {
   void InsertLine(int index, const QString& text);
   // The text of a cell, or empty.
   QString CellText(int row, int column) const;
+  // The heading of a column, or empty.
+  QString HeadingText(int column) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

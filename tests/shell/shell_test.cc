@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -82,6 +83,52 @@ void ClickAt(CXHtmlTree* tree, const QRect& rect, Qt::MouseButton button = Qt::L
   QTest::mouseClick(tree->viewport(), button, Qt::NoModifier, rect.center());
 }
 
+// The rows the record list shows: a heading line, then one line per row,
+// cells tab-separated.
+QStringList ListedRows(const CKorvaneListCtrl* list) {
+  QStringList lines;
+  QStringList cells;
+  for (int k = 0; k < list->columnCount(); ++k) cells << list->HeadingText(k);
+  lines << cells.join(QLatin1Char('\t'));
+  for (int r = 0; r < list->rowCount(); ++r) {
+    cells.clear();
+    for (int k = 0; k < list->columnCount(); ++k) cells << list->CellText(r, k);
+    lines << cells.join(QLatin1Char('\t'));
+  }
+  return lines;
+}
+
+// Reads every table of every database the frame's tree shows, page after
+// page, as a click on its label and "Next Records" do: "database/table" ->
+// its listed rows.
+QMap<QString, QStringList> ReadEveryTable(CMainFrame* frame) {
+  QMap<QString, QStringList> read;
+  CXHtmlTree* tree = frame->Tree();
+  if (tree->topLevelItemCount() == 0 || tree->topLevelItem(0)->childCount() == 0) return read;
+  QTreeWidgetItem* dataNode = tree->topLevelItem(0)->child(0);
+  for (int d = 0; d < dataNode->childCount(); ++d) {
+    QTreeWidgetItem* database = dataNode->child(d);
+    for (int g = 0; g < database->childCount(); ++g) {
+      QTreeWidgetItem* tables = database->child(g);
+      if (tables->text(0) != QStringLiteral("Tables")) continue;
+      for (int t = 0; t < tables->childCount(); ++t) {
+        TreeItem table = tree->HandleOf(tables->child(t));
+        frame->OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL, table);
+        frame->WaitUntilIdle();
+        QStringList rows = ListedRows(frame->Panel()->RecordList());
+        // The heading line once, then the rows of each page.
+        for (int page = 2; frame->Panel()->NextButton()->isEnabled() && page < 1000; ++page) {
+          frame->OnNextRecords();
+          frame->WaitUntilIdle();
+          rows << ListedRows(frame->Panel()->RecordList()).mid(1);
+        }
+        read.insert(database->text(0) + QLatin1Char('/') + tables->child(t)->text(0), rows);
+      }
+    }
+  }
+  return read;
+}
+
 }  // namespace
 
 class ShellTest : public QObject {
@@ -115,6 +162,22 @@ class ShellTest : public QObject {
     if (!frame->StartRun(SettingsFor(SamplesFolder()))) return nullptr;
     frame->WaitUntilIdle();
     return frame;
+  }
+
+  // The Open command through its dialog, answered with folder and the
+  // test's log folder; waits for the scan.
+  void OpenThroughDialog(CMainFrame* frame, const QString& folder) {
+    m_rec.runDialog = [&](QWidget* dialog) {
+      auto* settings = qobject_cast<CKorvaneFileSettingDlg*>(dialog);
+      if (!settings) return int(QDialog::Rejected);
+      settings->DatabaseEdit()->setText(folder);
+      settings->TempEdit()->setText(m_logDir.path());
+      settings->LogEdit()->setText(m_logDir.path());
+      settings->OnOK();
+      return settings->result();
+    };
+    frame->Command(ID_FILE_OPEN_DB)->trigger();
+    frame->WaitUntilIdle();
   }
 
  private slots:
@@ -186,6 +249,42 @@ class ShellTest : public QObject {
     QTRY_VERIFY(!f->Command(ID_STOP)->isEnabled());
   }
 
+  // Each Open starts from a clean run: after the same folder again, and
+  // after another folder with a dictionary of its own (the server fixture
+  // with every InnoDB table in its ibdata1, when the tests name it), every
+  // value of every InnoDB and MyISAM table reads as it did the first time.
+  void secondOpenReadsTheSameValues() {
+    auto frame = NewFrame();
+    OpenThroughDialog(frame.get(), SamplesFolder());
+    QMap<QString, QStringList> first = ReadEveryTable(frame.get());
+    QCOMPARE(first.size(), 10);
+    // Rows of both engines were read: InnoDB (courses, orders) and MyISAM
+    // (students, products).
+    for (const char* table : {"school/courses", "shop/orders", "school/students", "shop/products"})
+      QVERIFY2(first.value(Q(table)).size() > 1, table);
+
+    OpenThroughDialog(frame.get(), SamplesFolder());
+    QCOMPARE(ReadEveryTable(frame.get()), first);
+
+    QString other = qEnvironmentVariable("QM_SERVER_FIXTURE_SHARED");
+    QTemporaryDir empty;
+    if (other.isEmpty()) {
+      qWarning("QM_SERVER_FIXTURE_SHARED is not set: the other folder is an empty database");
+      QVERIFY(QDir(empty.path()).mkpath(QStringLiteral("db")));
+      other = empty.path();
+    } else {
+      other += QStringLiteral("/data");
+    }
+    OpenThroughDialog(frame.get(), other);
+    QMap<QString, QStringList> others = ReadEveryTable(frame.get());
+    QVERIFY(others != first);
+
+    OpenThroughDialog(frame.get(), SamplesFolder());
+    QMap<QString, QStringList> again = ReadEveryTable(frame.get());
+    for (auto it = first.cbegin(); it != first.cend(); ++it) QVERIFY2(again.value(it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(again, first);
+  }
+
   void commandsWhileIdle() {
     auto frame = NewFrame();
     CMainFrame* f = frame.get();
@@ -237,7 +336,7 @@ class ShellTest : public QObject {
 
     CKorvaneListCtrl* list = frame->Panel()->RecordList();
     QCOMPARE(list->rowCount(), 5);
-    QCOMPARE(list->horizontalHeaderItem(1)->text(), QStringLiteral("first_name"));
+    QCOMPARE(list->HeadingText(1), QStringLiteral("first_name"));
     QCOMPARE(list->CellText(0, 2), QStringLiteral("Hansen"));
     QCOMPARE(frame->CaptionBar()->Text(), QStringLiteral("students[5]"));
     QVERIFY(tree->isEnabled());
@@ -643,7 +742,7 @@ class ShellTest : public QObject {
     QVERIFY(!QFile::exists(out.path() + QStringLiteral("/shop.sql")));  // shop was not checked
     QStringList lines;
     for (int i = 0; i < frame->OutputWnd()->List()->rowCount(); ++i)
-      lines << frame->OutputWnd()->List()->item(i, 0)->text();
+      lines << frame->OutputWnd()->List()->CellText(i, 0);
     QVERIFY2(lines.join(QLatin1Char('\n')).contains(QStringLiteral("students")), qPrintable(lines.join(QLatin1Char('\n'))));
     QVERIFY(!frame->IsRunning());
   }
