@@ -51,18 +51,6 @@ size_t CharacterCount(std::string_view s) {
   return count;
 }
 
-void AppendTsvEscaped(std::string* out, std::string_view s) {
-  for (char c : s) {
-    switch (c) {
-      case '\\': *out += "\\\\"; break;
-      case '\t': *out += "\\t"; break;
-      case '\n': *out += "\\n"; break;
-      case '\0': *out += "\\0"; break;
-      default: *out += c;
-    }
-  }
-}
-
 // A JSON string: quotes, backslashes and control characters escaped, UTF-8
 // kept, a byte that starts no UTF-8 sequence replaced by U+FFFD.
 void AppendJsonString(std::string* out, std::string_view s) {
@@ -202,7 +190,7 @@ void RowWriter::WriteTsvRow(const std::vector<Cell>& cells) {
   std::string line;
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i) line += '\t';
-    AppendTsvEscaped(&line, cells[i].text);
+    AppendBatchEscaped(&line, cells[i].text);
   }
   out_ << line << '\n';
 }

@@ -96,6 +96,18 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
+void AppendBatchEscaped(std::string* out, std::string_view value) {
+  for (char c : value) {
+    switch (c) {
+      case '\\': *out += "\\\\"; break;
+      case '\t': *out += "\\t"; break;
+      case '\n': *out += "\\n"; break;
+      case '\0': *out += "\\0"; break;
+      default: *out += c;
+    }
+  }
+}
+
 std::string Cp1252ToUtf8UntilZero(std::string_view bytes) {
   size_t zero = bytes.find('\0');
   return Cp1252ToUtf8(zero == std::string_view::npos ? bytes : bytes.substr(0, zero));

@@ -386,14 +386,18 @@ bool RecoverySession::OnCloseRequest() {
     return false;
   }
   if (!m_display.AskYesNo(kAskClose)) return false;
+  std::string name = m_log.FileName();
+  if (!name.empty() && PathExists(name)) m_display.ShowMessage(kLogPathPrefix + name);
+  CloseRun();
+  return true;
+}
+
+void RecoverySession::CloseRun() {
   WaitForScan();
   m_pager.Reset();
   m_reader.Close();
   m_system.Close();
-  std::string name = m_log.FileName();
-  if (!name.empty() && PathExists(name)) m_display.ShowMessage(kLogPathPrefix + name);
   m_log.Close();
-  return true;
 }
 
 }  // namespace qm

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "engine/text.h"
+
 namespace qm {
 
 CKorvaneListCtrl::CKorvaneListCtrl(Kind kind, QWidget* parent) : QTableWidget(parent), m_kind(kind) {
@@ -66,6 +68,23 @@ QString CKorvaneListCtrl::CellText(int row, int column) const {
 QString CKorvaneListCtrl::HeadingText(int column) const {
   const QTableWidgetItem* heading = horizontalHeaderItem(column);
   return heading ? heading->text() : QString();
+}
+
+std::string CKorvaneListCtrl::RowsAsTsv() const {
+  std::string text;
+  for (int k = 0; k < columnCount(); ++k) {
+    if (k) text += '\t';
+    text += HeadingText(k).toStdString();
+  }
+  text += '\n';
+  for (int r = 0; r < rowCount(); ++r) {
+    for (int k = 0; k < columnCount(); ++k) {
+      if (k) text += '\t';
+      AppendBatchEscaped(&text, CellText(r, k).toStdString());
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 void CKorvaneListCtrl::resizeEvent(QResizeEvent* event) {

@@ -28,6 +28,10 @@ class CKorvaneListCtrl : public QTableWidget {
   QString CellText(int row, int column) const;
   // The heading of a column, or empty.
   QString HeadingText(int column) const;
+  // The headings and the rows, as the mariadb client's batch mode writes
+  // them: a heading line, then a line per row, cells tab-separated with a
+  // backslash, tab, newline and NUL escaped.
+  std::string RowsAsTsv() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -331,7 +331,19 @@ void CMainFrame::OnPreviousRecords() {
   RunInBackground([this] { m_session->OnPreviousRecords(); });
 }
 
+void CMainFrame::CloseWithoutAsking() {
+  WaitUntilIdle();
+  m_session->CloseRun();
+  m_closingWithoutAsking = true;
+  close();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (m_closingWithoutAsking) {
+    m_commandTimer->stop();
+    event->accept();
+    return;
+  }
   if (m_taskActive) {
     Message(kStopToClose);
     event->ignore();

@@ -71,6 +71,9 @@ class CMainFrame : public QMainWindow {
   void OnApplicationLook(int id);
   // The Open command after its dialog closed with OK.
   bool StartRun(const RunSettings& settings);
+  // Closes the window without the close question (automation's --quit):
+  // waits for running work, then ends the session.
+  void CloseWithoutAsking();
 
   // WM_CATALOGUE_ITEM_CLICK: a click on a tree node's label.
   void OnCatalogueItemClick(int flags, TreeItem item);
@@ -116,6 +119,7 @@ class CMainFrame : public QMainWindow {
   std::thread m_task;
   bool m_taskActive = false;
   TreeItem m_lastClickedItem = kNoTreeItem;
+  bool m_closingWithoutAsking = false;
 };
 
 }  // namespace qm
