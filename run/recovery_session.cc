@@ -1,5 +1,6 @@
 #include "run/recovery_session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "definitions/file_name.h"
@@ -15,6 +16,9 @@ namespace qm {
 namespace {
 
 constexpr char kRootLabel[] = "MYSQL database";
+// Nodes handed to the display in one call while the tree fills: small
+// enough that the window takes events between two batches.
+constexpr NodeId kTreeBatchNodes = 2000;
 
 }  // namespace
 
@@ -108,13 +112,33 @@ void RecoverySession::ResetCatalogue() {
 }
 
 void RecoverySession::ShowNodes(NodeId first) {
-  for (NodeId id = first; id <= m_catalogue.m_nodes.size(); ++id) {
-    const CatalogueNode& n = m_catalogue.m_nodes[id - 1];
-    TreeItem parent = n.parent == kNoNode ? kNoTreeItem : m_nodeItems[n.parent - 1];
-    TreeItem item = m_display.TreeInsert(n.label, n.icon, parent);
-    m_display.TreeSetData(item, n.itemData);
-    m_itemNodes[item] = id;
-    m_nodeItems.push_back(item);
+  const NodeId last = m_catalogue.m_nodes.size();
+  std::vector<TreeNodeSpec> batch;
+  for (NodeId start = first; start <= last; start += kTreeBatchNodes) {
+    const NodeId end = std::min(last, start + kTreeBatchNodes - 1);
+    batch.clear();
+    batch.reserve(end - start + 1);
+    for (NodeId id = start; id <= end; ++id) {
+      const CatalogueNode& n = m_catalogue.m_nodes[id - 1];
+      TreeNodeSpec spec;
+      spec.label = n.label;
+      spec.icon = n.icon;
+      spec.data = n.itemData;
+      // Every node comes after its parent: the parent is in this batch or
+      // was shown before it.
+      if (n.parent >= start) {
+        spec.batchParent = static_cast<int64_t>(n.parent - start);
+      } else if (n.parent != kNoNode) {
+        spec.parent = m_nodeItems[n.parent - 1];
+      }
+      batch.push_back(std::move(spec));
+    }
+    std::vector<TreeItem> items = m_display.TreeInsertNodes(batch);
+    for (NodeId id = start; id <= end; ++id) {
+      TreeItem item = id - start < items.size() ? items[id - start] : kNoTreeItem;
+      if (item != kNoTreeItem) m_itemNodes[item] = id;
+      m_nodeItems.push_back(item);
+    }
   }
 }
 

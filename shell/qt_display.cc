@@ -25,6 +25,10 @@ TreeItem QtDisplay::TreeInsert(const std::string& label, int icon, TreeItem pare
   return OnGui([&] { return m_w.tree->InsertItem(Q(label), icon, parent); });
 }
 
+std::vector<TreeItem> QtDisplay::TreeInsertNodes(const std::vector<TreeNodeSpec>& nodes) {
+  return OnGui([&] { return m_w.tree->InsertItems(nodes); });
+}
+
 void QtDisplay::TreeSetData(TreeItem item, int64_t data) {
   OnGui([&] { m_w.tree->SetItemData(item, data); });
 }

@@ -7,6 +7,7 @@
 #ifndef QUARRIMEND_SHELL_XHTML_TREE_H_
 #define QUARRIMEND_SHELL_XHTML_TREE_H_
 
+#include <QIcon>
 #include <QPalette>
 #include <QTreeWidget>
 #include <cstdint>
@@ -37,6 +38,11 @@ class CXHtmlTree : public QTreeWidget {
 
   void DeleteAllItems();
   TreeItem InsertItem(const QString& label, int icon, TreeItem parent);
+  // Appends a batch of nodes with their item data: the items are built
+  // before they join the tree, and each existing parent takes its new
+  // children in one insertion, so a batch costs time in proportion to its
+  // size whatever the tree holds.
+  std::vector<TreeItem> InsertItems(const std::vector<TreeNodeSpec>& nodes);
   void SetItemData(TreeItem item, int64_t value);
   int64_t GetItemData(TreeItem item) const;
   QString GetItemText(TreeItem item) const;
@@ -77,8 +83,15 @@ class CXHtmlTree : public QTreeWidget {
     QRect check, icon, label;
   };
   RowParts PartsOf(const QTreeWidgetItem* item) const;
+  // A node not yet in the tree, with its check box, flags, label, icon and
+  // handle; registered under the returned handle.
+  QTreeWidgetItem* NewItem(const QString& label, int icon, TreeItem* handle);
+
+  // The image of an icon index, drawn once per tree.
+  const QIcon& IconOf(int index);
 
   std::unordered_map<TreeItem, QTreeWidgetItem*> m_items;
+  std::unordered_map<int, QIcon> m_icons;
   TreeItem m_nextHandle = 1;
   bool m_busy = false;
   QPalette m_ownPalette;

@@ -98,6 +98,13 @@ QStringList ListedRows(const CKorvaneListCtrl* list) {
   return lines;
 }
 
+// The tree's labels, one per line, two spaces of indent per level (the
+// form of Catalogue::TreeText).
+void AppendTreeText(const QTreeWidgetItem* item, int depth, QString* out) {
+  *out += QString(depth * 2, QLatin1Char(' ')) + item->text(0) + QLatin1Char('\n');
+  for (int i = 0; i < item->childCount(); ++i) AppendTreeText(item->child(i), depth + 1, out);
+}
+
 // Reads every table of every database the frame's tree shows, page after
 // page, as a click on its label and "Next Records" do: "database/table" ->
 // its listed rows.
@@ -283,6 +290,41 @@ class ShellTest : public QObject {
     QMap<QString, QStringList> again = ReadEveryTable(frame.get());
     for (auto it = first.cbegin(); it != first.cend(); ++it) QVERIFY2(again.value(it.key()) == it.value(), qPrintable(it.key()));
     QCOMPARE(again, first);
+  }
+
+  // The scan hands the tree its nodes in batches: over several batches
+  // (1,100 tables and their Keys nodes in one database, beside a second
+  // database), the tree shows the catalogue's nodes in its order, and each
+  // item leads back to its node.
+  void treeShowsTheCatalogueInBatches() {
+    QTemporaryDir data;
+    const QByteArray tableHead("\xFE\x01\x0A\x09", 4);
+    for (int i = 0; i < 1100; ++i) {
+      QFile frm(data.filePath(QStringLiteral("big/t%1.frm").arg(i, 4, 10, QLatin1Char('0'))));
+      QVERIFY(QDir(data.path()).mkpath(QStringLiteral("big")));
+      QVERIFY(frm.open(QIODevice::WriteOnly));
+      frm.write(tableHead);
+    }
+    QVERIFY(QDir(data.path()).mkpath(QStringLiteral("small")));
+    QFile view(data.filePath(QStringLiteral("small/v.frm")));
+    QVERIFY(view.open(QIODevice::WriteOnly));
+    view.write("TYPE=VIEW\n");
+    view.close();
+    auto frame = NewFrame();
+    QVERIFY(frame->StartRun(SettingsFor(data.path())));
+    frame->WaitUntilIdle();
+
+    const Catalogue& catalogue = frame->Session().m_catalogue;
+    QCOMPARE(catalogue.m_tables.size(), size_t(1100));
+    QString shown;
+    for (int i = 0; i < frame->Tree()->topLevelItemCount(); ++i) AppendTreeText(frame->Tree()->topLevelItem(i), 0, &shown);
+    QCOMPARE(shown, QString::fromStdString(catalogue.TreeText()));
+    for (NodeId id = 1; id <= catalogue.m_nodes.size(); ++id) {
+      TreeItem item = frame->Session().ItemOfNode(id);
+      QCOMPARE(frame->Session().NodeOfItem(item), id);
+      QCOMPARE(frame->Tree()->GetItemText(item), QString::fromStdString(catalogue.m_nodes[id - 1].label));
+      QCOMPARE(frame->Tree()->GetItemData(item), catalogue.m_nodes[id - 1].itemData);
+    }
   }
 
   void commandsWhileIdle() {
