@@ -4,11 +4,15 @@
 #include <algorithm>
 
 #include "engine/text.h"
+#include "shell/list_model.h"
 
 namespace qm {
 
-CKorvaneListCtrl::CKorvaneListCtrl(Kind kind, QWidget* parent) : QTableWidget(parent), m_kind(kind) {
+CKorvaneListCtrl::CKorvaneListCtrl(Kind kind, QWidget* parent)
+    : QTableView(parent), m_kind(kind), m_model(new ListModel(this)) {
+  setModel(m_model);
   verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -16,59 +20,51 @@ CKorvaneListCtrl::CKorvaneListCtrl(Kind kind, QWidget* parent) : QTableWidget(pa
   setWordWrap(false);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setHighlightSections(false);
+  m_model->AddColumn(QString());
   if (kind == Kind::kOutput) {
     setShowGrid(false);
     horizontalHeader()->hide();
-    setColumnCount(1);
     horizontalHeader()->setStretchLastSection(true);
   } else {
     setShowGrid(true);
     setAlternatingRowColors(true);
     // Created with one column with an empty heading.
-    setColumnCount(1);
-    setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
     setColumnWidth(0, 1500);
   }
 }
 
-void CKorvaneListCtrl::DeleteAllItems() { setRowCount(0); }
+void CKorvaneListCtrl::DeleteAllItems() { m_model->ClearRows(); }
 
-void CKorvaneListCtrl::DeleteColumns(size_t count) {
-  int remove = static_cast<int>(std::min(count, static_cast<size_t>(columnCount())));
-  for (int i = 0; i < remove; ++i) removeColumn(0);
-}
+void CKorvaneListCtrl::DeleteColumns(size_t count) { m_model->DeleteColumns(count); }
+
+void CKorvaneListCtrl::DeleteAllColumns() { m_model->DeleteColumns(static_cast<size_t>(m_model->columnCount())); }
 
 void CKorvaneListCtrl::AddColumn(const QString& heading, int width) {
-  int column = columnCount();
-  insertColumn(column);
-  setHorizontalHeaderItem(column, new QTableWidgetItem(heading));
-  setColumnWidth(column, width);
+  m_model->AddColumn(heading);
+  setColumnWidth(m_model->columnCount() - 1, width);
 }
 
-void CKorvaneListCtrl::AddRow(const std::vector<std::string>& cells) {
-  int row = rowCount();
-  insertRow(row);
-  int columns = columnCount();
-  for (size_t k = 0; k < cells.size() && static_cast<int>(k) < columns; ++k)
-    setItem(row, static_cast<int>(k), new QTableWidgetItem(QString::fromStdString(cells[k])));
+void CKorvaneListCtrl::AddRow(const std::vector<std::string>& cells) { m_model->InsertRow(m_model->rowCount(), cells); }
+
+void CKorvaneListCtrl::SetRows(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls) {
+  m_model->SetRows(std::move(rows), std::move(nulls));
 }
 
 void CKorvaneListCtrl::InsertLine(int index, const QString& text) {
-  int row = std::clamp(index, 0, rowCount());
-  insertRow(row);
-  setItem(row, 0, new QTableWidgetItem(text));
-  scrollToItem(item(row, 0));
+  int row = std::clamp(index, 0, m_model->rowCount());
+  m_model->InsertRow(row, {text.toStdString()});
+  scrollTo(m_model->index(row, 0));
 }
+
+int CKorvaneListCtrl::rowCount() const { return m_model->rowCount(); }
+
+int CKorvaneListCtrl::columnCount() const { return m_model->columnCount(); }
 
 QString CKorvaneListCtrl::CellText(int row, int column) const {
-  const QTableWidgetItem* cell = item(row, column);
-  return cell ? cell->text() : QString();
+  return QString::fromStdString(m_model->Cell(row, column));
 }
 
-QString CKorvaneListCtrl::HeadingText(int column) const {
-  const QTableWidgetItem* heading = horizontalHeaderItem(column);
-  return heading ? heading->text() : QString();
-}
+QString CKorvaneListCtrl::HeadingText(int column) const { return m_model->Heading(column); }
 
 std::string CKorvaneListCtrl::RowsAsTsv() const {
   std::string text;
@@ -80,16 +76,11 @@ std::string CKorvaneListCtrl::RowsAsTsv() const {
   for (int r = 0; r < rowCount(); ++r) {
     for (int k = 0; k < columnCount(); ++k) {
       if (k) text += '\t';
-      AppendBatchEscaped(&text, CellText(r, k).toStdString());
+      AppendBatchEscaped(&text, m_model->Cell(r, k));
     }
     text += '\n';
   }
   return text;
-}
-
-void CKorvaneListCtrl::resizeEvent(QResizeEvent* event) {
-  QTableWidget::resizeEvent(event);
-  if (m_kind == Kind::kOutput) horizontalHeader()->setStretchLastSection(true);
 }
 
 }  // namespace qm

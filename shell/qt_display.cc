@@ -74,7 +74,7 @@ void QtDisplay::ListDeleteColumns(size_t count) {
 }
 
 void QtDisplay::ListDeleteAllColumns() {
-  OnGui([this] { m_w.panel->RecordList()->setColumnCount(0); });
+  OnGui([this] { m_w.panel->RecordList()->DeleteAllColumns(); });
 }
 
 void QtDisplay::ListAddColumn(const std::string& heading, int width) {
@@ -82,14 +82,10 @@ void QtDisplay::ListAddColumn(const std::string& heading, int width) {
 }
 
 void QtDisplay::ListSetRows(std::vector<std::vector<std::string>> rows) {
-  // The whole page crosses to the window's thread in one call.
-  OnGui([&] {
-    CKorvaneListCtrl* list = m_w.panel->RecordList();
-    list->setUpdatesEnabled(false);
-    list->DeleteAllItems();
-    for (const std::vector<std::string>& cells : rows) list->AddRow(cells);
-    list->setUpdatesEnabled(true);
-  });
+  // The whole page crosses to the window's thread in one call and moves
+  // into the list's model as it is; the view converts only the cells it
+  // paints.
+  OnGui([&] { m_w.panel->RecordList()->SetRows(std::move(rows)); });
 }
 
 void QtDisplay::ListShow(bool visible) {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QFile>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <sys/wait.h>
+#include <atomic>
+#include <thread>
 #include <unistd.h>
 
 #include "run/messages.h"
@@ -290,6 +293,51 @@ class ShellTest : public QObject {
     QMap<QString, QStringList> again = ReadEveryTable(frame.get());
     for (auto it = first.cbegin(); it != first.cend(); ++it) QVERIFY2(again.value(it.key()) == it.value(), qPrintable(it.key()));
     QCOMPARE(again, first);
+  }
+
+  // A page of 1,000 rows of the widest fixture table with rows
+  // (innodb_rows.fmt_dynamic, 24 columns; its rows repeated) handed to the
+  // display from a worker, as a read ends: the time until the rows are
+  // painted is printed, not asserted.
+  void pageOfTheWidestTableShown() {
+    QString fixture = qEnvironmentVariable("QM_SERVER_FIXTURE_SHARED");
+    if (fixture.isEmpty()) QSKIP("QM_SERVER_FIXTURE_SHARED is not set");
+    auto frame = NewFrame();
+    QVERIFY(frame->StartRun(SettingsFor(fixture + QStringLiteral("/data"))));
+    frame->WaitUntilIdle();
+    TreeItem table = FindNode(frame->Tree(), {QStringLiteral("innodb_rows"), QStringLiteral("Tables"),
+                                               QStringLiteral("fmt_dynamic")});
+    QVERIFY(table != kNoTreeItem);
+    frame->OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL, table);
+    frame->WaitUntilIdle();
+    CKorvaneListCtrl* list = frame->Panel()->RecordList();
+    QCOMPARE(list->columnCount(), 24);
+    QVERIFY(list->rowCount() > 0);
+    std::vector<std::vector<std::string>> shown;
+    for (int r = 0; r < list->rowCount(); ++r) {
+      std::vector<std::string> cells;
+      for (int k = 0; k < list->columnCount(); ++k) cells.push_back(list->CellText(r, k).toStdString());
+      shown.push_back(cells);
+    }
+    std::vector<std::vector<std::string>> page;
+    for (size_t r = 0; r < 1000; ++r) page.push_back(shown[r % shown.size()]);
+
+    IDisplay& display = frame->Session().m_display;
+    std::atomic<bool> handed{false};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread reader([&] {
+      display.ListSetRows(std::move(page));
+      handed = true;
+    });
+    while (!handed) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    list->viewport()->repaint();
+    qint64 shownAfter = clock.nsecsElapsed();
+    reader.join();
+    QCOMPARE(list->rowCount(), 1000);
+    QCOMPARE(list->CellText(999, 0), QString::fromStdString(shown[999 % shown.size()][0]));
+    qInfo("a page of 1000 rows x 24 columns on screen %.1f ms after the read ended",
+          static_cast<double>(shownAfter) / 1e6);
   }
 
   // The scan hands the tree its nodes in batches: over several batches
