@@ -175,6 +175,20 @@ int RecoverySession::ScanThreadProc() {
     ShowNodes(first);
   };
 
+  if (cat.m_databaseFolders.empty() && !PathExists(cat.m_strDataFolder + "ibdata1") &&
+      !HoldsCatalogueFiles(cat.m_strDataFolder)) {
+    // Nothing here is a database: no database folders, no system
+    // tablespace, no table, view or trigger files.
+    m_display.TreeExpand(ItemOfNode(root));
+    m_display.TreeRepaint();
+    std::string none = kNoDatabasesFound + cat.m_strDataFolder;
+    Report(none);
+    m_display.ShowBusy(false);
+    m_display.SetCaption(none);
+    m_nRunning = 0;
+    return 1;
+  }
+
   if (!cat.m_databaseFolders.empty()) {
     // The list does not change while it is walked: ScanDatabaseFolder only
     // appends to the table, view and trigger lists.

@@ -155,6 +155,11 @@ CKorvaneAboutDlg::CKorvaneAboutDlg(QWidget* parent) : QDialog(parent) {
 void CKorvaneAboutDlg::keyPressEvent(QKeyEvent* event) {
   if (IsEnterOrEscape(event)) {
     event->accept();
+    if (event->key() == Qt::Key_Escape) {
+      reject();
+    } else {
+      accept();
+    }
     return;
   }
   QDialog::keyPressEvent(event);

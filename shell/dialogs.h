@@ -1,6 +1,7 @@
 // The settings dialog "Select Database File" (CKorvaneFileSettingDlg), the
 // about dialog (CKorvaneAboutDlg) and the splash window (CSplashScreenEx).
-// In both dialogs the Enter and Escape keys do nothing.
+// In the settings dialog the Enter and Escape keys do nothing; the about
+// dialog closes on either.
 #ifndef QUARRIMEND_SHELL_DIALOGS_H_
 #define QUARRIMEND_SHELL_DIALOGS_H_
 

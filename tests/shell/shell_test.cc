@@ -4,6 +4,7 @@
 // the settings dialog's checks and the close request. Every message box and
 // dialog goes through the hooks, which record and answer them.
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -372,6 +373,59 @@ class ShellTest : public QObject {
       QCOMPARE(frame->Session().NodeOfItem(item), id);
       QCOMPARE(frame->Tree()->GetItemText(item), QString::fromStdString(catalogue.m_nodes[id - 1].label));
       QCOMPARE(frame->Tree()->GetItemData(item), catalogue.m_nodes[id - 1].itemData);
+    }
+  }
+
+  // The about box closes on Escape and on Enter.
+  void aboutClosesOnEscapeAndEnter() {
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+      CKorvaneAboutDlg dialog;
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      QTest::keyClick(&dialog, key);
+      QVERIFY2(!dialog.isVisible(), qPrintable(QKeySequence(key).toString()));
+    }
+  }
+
+  // An empty folder says in the output pane that it holds no databases,
+  // and shows no database in the tree and no completion box.
+  void emptyFolderSaysNoDatabases() {
+    QTemporaryDir data;
+    auto frame = NewFrame();
+    QVERIFY(frame->StartRun(SettingsFor(data.path())));
+    frame->WaitUntilIdle();
+    CKorvaneListCtrl* output = frame->OutputWnd()->List();
+    QString expected = QStringLiteral("No MySQL databases found in ") + data.path() + QLatin1Char('/');
+    QCOMPARE(output->CellText(output->rowCount() - 1, 0), expected);
+    QVERIFY(m_rec.messages.isEmpty());
+    QVERIFY(m_rec.questions.isEmpty());
+    QCOMPARE(frame->Tree()->topLevelItem(0)->child(0)->childCount(), 0);
+    QVERIFY(!frame->IsRunning());
+  }
+
+  // The paging buttons sit below the list and below the SQL pane (its
+  // scroll bar included), never on them.
+  void pagingButtonsCoverNothing() {
+    auto frame = ScannedSamples();
+    QVERIFY(frame);
+    CKorvaneStatic* panel = frame->Panel();
+    QCOMPARE(panel->SqlPane()->geometry(), panel->rect());  // no buttons yet
+    struct Case {
+      QStringList node;
+      QWidget* shown;
+    } cases[] = {
+        {{QStringLiteral("school"), QStringLiteral("Tables"), QStringLiteral("students")}, panel->RecordList()},
+        {{QStringLiteral("school"), QStringLiteral("Views"), QStringLiteral("course_sizes")}, panel->SqlPane()},
+    };
+    for (const Case& c : cases) {
+      frame->OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL, FindNode(frame->Tree(), c.node));
+      frame->WaitUntilIdle();
+      QVERIFY(c.shown->isVisible());
+      QVERIFY(panel->NextButton()->isVisible());
+      for (QWidget* button : {static_cast<QWidget*>(panel->PreviousButton()), static_cast<QWidget*>(panel->NextButton())}) {
+        QVERIFY2(!button->geometry().intersects(c.shown->geometry()), qPrintable(c.node.join(QLatin1Char('/'))));
+        QVERIFY(panel->rect().contains(button->geometry()));
+      }
     }
   }
 
