@@ -24,6 +24,7 @@
 
 class QAction;
 class QActionGroup;
+class QMenuBar;
 class QTimer;
 
 namespace qm {
@@ -69,6 +70,10 @@ class CMainFrame : public QMainWindow {
   void OnHelp();
   void OnAbout();
   void OnApplicationLook(int id);
+  // File > Exit: the close request, as the window's close button.
+  void OnExit();
+  // F5: reads the node last clicked (the table on show) again.
+  void OnReadAgain();
   // The Open command after its dialog closed with OK.
   bool StartRun(const RunSettings& settings);
   // Closes the window without the close question (automation's --quit):
@@ -94,6 +99,8 @@ class CMainFrame : public QMainWindow {
  private:
   void CreateCommands();
   void CreateRibbon();
+  // The menu bar above the command bar: File, View, Help.
+  QMenuBar* CreateMenuBar(QWidget* parent);
   QAction* AddCommand(int id, const char* label, const char* description, void (CMainFrame::*handler)());
   void Message(const char* text);
   // Runs work on this frame's worker; the frame counts as running until the

@@ -1,6 +1,7 @@
 #include "shell/xhtml_tree.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -247,6 +248,19 @@ void CXHtmlTree::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || hit == kNoTreeItem) return;
   setCurrentItem(ItemOf(hit));
   if (flags & TVHT_ONITEMLABEL) emit catalogueItemClick(flags, hit);
+}
+
+}  // namespace qm
+
+namespace qm {
+
+void CXHtmlTree::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+    event->accept();
+    emit catalogueItemClick(TVHT_ONITEMLABEL, HandleOf(currentItem()));
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
 }
 
 }  // namespace qm

@@ -3,7 +3,8 @@
 // partly checked shows as partly checked), an icon from the tree's image list
 // and a 64-bit item value. A left click on a node's label - not on its icon,
 // check box or expander - selects the node and announces the click with
-// catalogueItemClick; a right click only selects.
+// catalogueItemClick, as Enter on the current node does; a right click only
+// selects.
 #ifndef QUARRIMEND_SHELL_XHTML_TREE_H_
 #define QUARRIMEND_SHELL_XHTML_TREE_H_
 
@@ -77,6 +78,8 @@ class CXHtmlTree : public QTreeWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  // Enter on the current node announces it as a click on its label.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct RowParts {

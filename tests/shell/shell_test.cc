@@ -5,6 +5,11 @@
 // dialog goes through the hooks, which record and answer them.
 #include <QAction>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +34,7 @@
 #include "shell/application_look.h"
 #include "shell/command_ids.h"
 #include "shell/dialogs.h"
+#include "shell/help_window.h"
 #include "shell/korvane_app.h"
 #include "shell/korvane_list_ctrl.h"
 #include "shell/korvane_static.h"
@@ -427,6 +433,87 @@ class ShellTest : public QObject {
         QVERIFY(panel->rect().contains(button->geometry()));
       }
     }
+  }
+
+  // The menu bar holds the commands; Ctrl+O, Ctrl+S, F1 and F5 run theirs
+  // from anywhere in the window; Enter on a tree node reads it; Esc while
+  // work runs asks to stop it.
+  void menusAndShortcuts() {
+    auto frame = ScannedSamples();
+    QVERIFY(frame);
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+    auto* bar = frame->findChild<QMenuBar*>(QStringLiteral("menuBar"));
+    QVERIFY(bar);
+    QStringList menus;
+    for (QAction* menu : bar->actions()) {
+      QStringList items;
+      for (QAction* item : menu->menu()->actions())
+        if (!item->isSeparator()) items << item->text();
+      menus << menu->text() + QLatin1Char(':') + items.join(QLatin1Char(','));
+    }
+    QCOMPARE(menus, (QStringList{QStringLiteral("&File:Open,Save MySQL Data,Exit"), QStringLiteral("&View:Style"),
+                                 QStringLiteral("&Help:Help,About")}));
+
+    m_rec.messages.clear();
+    QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_rec.dialogs, QStringList{QStringLiteral("qm::CKorvaneFileSettingDlg")});
+    QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_rec.messages, QStringList{QStringLiteral("Please select folder to save the database")});
+    QTest::keyClick(frame.get(), Qt::Key_F1);
+    QCOMPARE(m_rec.pages.size(), 1);
+
+    // Enter on a table's node reads it; F5 reads it again.
+    CXHtmlTree* tree = frame->Tree();
+    TreeItem students = FindNode(tree, {QStringLiteral("school"), QStringLiteral("Tables"), QStringLiteral("students")});
+    tree->setFocus();
+    tree->SelectItem(students);
+    QTest::keyClick(tree, Qt::Key_Return);
+    frame->WaitUntilIdle();
+    QCOMPARE(frame->Panel()->RecordList()->rowCount(), 5);
+    CKorvaneListCtrl* output = frame->OutputWnd()->List();
+    auto reads = [&] {
+      int n = 0;
+      for (int i = 0; i < output->rowCount(); ++i)
+        n += output->CellText(i, 0) == QStringLiteral("Please wait while students folder is scanning.");
+      return n;
+    };
+    QCOMPARE(reads(), 1);
+    frame->Panel()->RecordList()->setFocus();
+    QTest::keyClick(frame->Panel()->RecordList(), Qt::Key_F5);
+    frame->WaitUntilIdle();
+    QCOMPARE(reads(), 2);
+    QCOMPARE(frame->Panel()->RecordList()->rowCount(), 5);
+
+    // Esc while a scan waits at its ibdata1 question: the Stop question.
+    QTemporaryDir data;
+    QVERIFY(QDir(data.path()).mkpath(QStringLiteral("db")));
+    m_rec.answer = [&](const QString& question) {
+      if (question == Q(kAskBrowseIbdata)) {
+        frame->UpdateCommandUI();
+        QTest::keyClick(frame.get(), Qt::Key_Escape);
+      }
+      return false;
+    };
+    QVERIFY(frame->StartRun(SettingsFor(data.path())));
+    frame->WaitUntilIdle();
+    QVERIFY(m_rec.questions.contains(Q(kAskStop)));
+  }
+
+  // Help shows the page that ships with the program in a window of its
+  // own, and the page's links move within it.
+  void helpWindowShowsThePage() {
+    ResetHooks();
+    auto frame = NewFrame();
+    frame->Command(ID_HELP)->trigger();
+    CHelpWindow* help = CHelpWindow::Instance();
+    QVERIFY(help->isVisible());
+    QVERIFY(help->Browser()->toPlainText().contains(QStringLiteral("The catalogue tree")));
+    QCOMPARE(help->Browser()->source().toLocalFile(), CMainFrame::HelpPagePath());
+    help->Browser()->setSource(QUrl(QStringLiteral("#keys")));
+    QCOMPARE(help->Browser()->source().fragment(), QStringLiteral("keys"));
+    QVERIFY(help->Browser()->verticalScrollBar()->value() > 0);
+    help->close();
   }
 
   void commandsWhileIdle() {
