@@ -15,6 +15,12 @@ class QPushButton;
 
 namespace qm {
 
+// The settings keys of the three folders the settings dialog was last
+// closed with (OK); the dialog starts with them when they are stored.
+constexpr char kOpenDatabaseFolderKey[] = "Open/DatabaseFolder";
+constexpr char kOpenTempFolderKey[] = "Open/TempFolder";
+constexpr char kOpenLogFolderKey[] = "Open/LogFolder";
+
 class CKorvaneFileSettingDlg : public QDialog {
   Q_OBJECT
 

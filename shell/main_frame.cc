@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -64,6 +65,9 @@ CMainFrame::CMainFrame(const Options& options) {
   m_outputWnd = new COutputWnd(this);
   addDockWidget(Qt::RightDockWidgetArea, m_outputWnd);
   resizeDocks({m_fileView, m_outputWnd}, {260, 300}, Qt::Horizontal);
+  m_fileView->setObjectName(QStringLiteral("fileView"));
+  m_outputWnd->setObjectName(QStringLiteral("outputWnd"));
+  RestoreWindowState();
 
   DisplayWidgets widgets;
   widgets.owner = this;
@@ -372,6 +376,25 @@ void CMainFrame::OnPreviousRecords() {
   RunInBackground([this] { m_session->OnPreviousRecords(); });
 }
 
+namespace {
+
+constexpr char kWindowGeometryKey[] = "Window/Geometry";
+constexpr char kWindowStateKey[] = "Window/State";
+
+}  // namespace
+
+void CMainFrame::RestoreWindowState() {
+  QSettings stored;
+  if (stored.contains(kWindowGeometryKey)) restoreGeometry(stored.value(kWindowGeometryKey).toByteArray());
+  if (stored.contains(kWindowStateKey)) restoreState(stored.value(kWindowStateKey).toByteArray());
+}
+
+void CMainFrame::SaveWindowState() const {
+  QSettings stored;
+  stored.setValue(kWindowGeometryKey, saveGeometry());
+  stored.setValue(kWindowStateKey, saveState());
+}
+
 void CMainFrame::CloseWithoutAsking() {
   WaitUntilIdle();
   m_session->CloseRun();
@@ -381,6 +404,7 @@ void CMainFrame::CloseWithoutAsking() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (m_closingWithoutAsking) {
+    SaveWindowState();
     m_commandTimer->stop();
     event->accept();
     return;
@@ -394,6 +418,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  SaveWindowState();
   m_commandTimer->stop();
   event->accept();
 }

@@ -98,6 +98,10 @@ class CMainFrame : public QMainWindow {
 
  private:
   void CreateCommands();
+  // The window's geometry and the docking panes' sizes, kept in the
+  // settings store when the window closes and put back when it is made.
+  void RestoreWindowState();
+  void SaveWindowState() const;
   void CreateRibbon();
   // The menu bar above the command bar: File, View, Help.
   QMenuBar* CreateMenuBar(QWidget* parent);

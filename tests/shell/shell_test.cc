@@ -205,6 +205,9 @@ class ShellTest : public QObject {
   }
 
   void init() {
+    // Each test starts without remembered folders or window state.
+    QSettings().remove(QStringLiteral("Open"));
+    QSettings().remove(QStringLiteral("Window"));
     m_rec = Recorder();
     m_rec.Install();
   }
@@ -727,6 +730,39 @@ class ShellTest : public QObject {
     QVERIFY(qGray(QApplication::palette().color(QPalette::Window).rgb()) < 128);
     frame->OnApplicationLook(kDefaultApplicationLook);
     QCOMPARE(QSettings().value(Q(kApplicationLookKey)).toInt(), kDefaultApplicationLook);
+  }
+
+  // The window's size, the panes' widths and the Open dialog's three
+  // folders come back at the next start.
+  void windowAndFoldersKeptAcrossRestart() {
+    QTemporaryDir data, temp, log;
+    int treeWidth = 0;
+    {
+      auto frame = NewFrame();
+      frame->resize(900, 600);
+      frame->resizeDocks({frame->FileView()}, {333}, Qt::Horizontal);
+      QCoreApplication::processEvents();
+      treeWidth = frame->FileView()->width();
+      CKorvaneFileSettingDlg dialog;
+      dialog.DatabaseEdit()->setText(data.path());
+      dialog.TempEdit()->setText(temp.path());
+      dialog.LogEdit()->setText(log.path());
+      dialog.OnOK();
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      m_rec.answer = [](const QString&) { return true; };
+      QVERIFY(frame->close());
+    }
+    CMainFrame::Options options;
+    options.splash = false;
+    CMainFrame frame(options);
+    frame.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(frame.size(), QSize(900, 600));
+    QCOMPARE(frame.FileView()->width(), treeWidth);
+    CKorvaneFileSettingDlg dialog;
+    QCOMPARE(dialog.DatabaseEdit()->text(), data.path());
+    QCOMPARE(dialog.TempEdit()->text(), temp.path());
+    QCOMPARE(dialog.LogEdit()->text(), log.path());
   }
 
   void settingsDialogChecksInOrder() {
