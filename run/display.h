@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/catalogue.h"
@@ -83,6 +84,12 @@ class IDisplay {
   // Replaces the rows with these, in one call; rows[j][k] is the text of
   // row j, column k.
   virtual void ListSetRows(std::vector<std::vector<std::string>> rows) = 0;
+  // As ListSetRows, with nulls[j][k] set where the cell holds NULL, for a
+  // display that draws NULL apart from a text "NULL". This default drops
+  // the flags.
+  virtual void ListSetPage(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> /*nulls*/) {
+    ListSetRows(std::move(rows));
+  }
   virtual void ListShow(bool visible) = 0;
   virtual void ListRepaint() {}
   // False for a display that shows no record list (the command-line tool):

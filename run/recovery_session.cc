@@ -351,15 +351,23 @@ void RecoverySession::ShowBatch() {
   if (!m_display.ShowsRecords()) return;
   const bool saveMode = m_app.m_bSaveAsScript || m_app.m_bSaveInDatabase;
   std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<bool>> nulls;
   rows.reserve(m_pager.batch().rows.size());
+  nulls.reserve(m_pager.batch().rows.size());
   for (const ValueRow& row : m_pager.batch().rows) {
     if (row.empty()) continue;
     std::vector<std::string> cells;
+    std::vector<bool> nullCells;
     cells.reserve(row.size());
-    for (const Value& v : row) cells.push_back(PreviewText(v, saveMode));
+    nullCells.reserve(row.size());
+    for (const Value& v : row) {
+      cells.push_back(PreviewText(v, saveMode));
+      nullCells.push_back(v.IsNull());
+    }
     rows.push_back(std::move(cells));
+    nulls.push_back(std::move(nullCells));
   }
-  m_display.ListSetRows(std::move(rows));
+  m_display.ListSetPage(std::move(rows), std::move(nulls));
 }
 
 void RecoverySession::ReportDamage(const std::string& label) {

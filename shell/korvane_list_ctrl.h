@@ -1,10 +1,13 @@
 // CKorvaneListCtrl: a report-style list, a table view over its own
-// ListModel. The record list shows a table's columns with grid lines and
-// full-row selection; the output pane uses it with one column and no
-// visible heading, one status line per row.
+// ListModel. The record list shows a table's columns with grid lines,
+// selection of any rows (Ctrl+C copies them) and sorting by a column within
+// the page shown (a click on its heading); the output pane uses it with one
+// column and no visible heading, one status line per row. Row numbers given
+// to and returned by the list are the rows of the model, in the order read.
 #ifndef QUARRIMEND_SHELL_KORVANE_LIST_CTRL_H_
 #define QUARRIMEND_SHELL_KORVANE_LIST_CTRL_H_
 
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <string>
 #include <vector>
@@ -44,10 +47,19 @@ class CKorvaneListCtrl : public QTableView {
   // them: a heading line, then a line per row, cells tab-separated with a
   // backslash, tab, newline and NUL escaped.
   std::string RowsAsTsv() const;
+  // The same for the selected rows only, in the order shown.
+  std::string SelectedRowsAsTsv() const;
+
+ protected:
+  // Ctrl+C copies the selected rows (SelectedRowsAsTsv) to the clipboard.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  std::string AsTsv(const std::vector<int>& rows) const;
+
   Kind m_kind;
   ListModel* m_model;
+  QSortFilterProxyModel* m_sorted;
 };
 
 }  // namespace qm

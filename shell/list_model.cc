@@ -1,5 +1,8 @@
 #include "shell/list_model.h"
 
+#include <QBrush>
+#include <QColor>
+#include <QFont>
 #include <algorithm>
 
 namespace qm {
@@ -28,6 +31,17 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
       return QString::fromStdString(Cell(index.row(), index.column()));
     case kNullRole:
       return IsNull(index.row(), index.column());
+    case Qt::ForegroundRole:
+      // NULL in grey italics, apart from a text "NULL".
+      if (IsNull(index.row(), index.column())) return QBrush(QColor(0x80, 0x80, 0x80));
+      return QVariant();
+    case Qt::FontRole:
+      if (IsNull(index.row(), index.column())) {
+        QFont italic;
+        italic.setItalic(true);
+        return italic;
+      }
+      return QVariant();
     default:
       return QVariant();
   }

@@ -88,6 +88,10 @@ void QtDisplay::ListSetRows(std::vector<std::vector<std::string>> rows) {
   OnGui([&] { m_w.panel->RecordList()->SetRows(std::move(rows)); });
 }
 
+void QtDisplay::ListSetPage(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls) {
+  OnGui([&] { m_w.panel->RecordList()->SetRows(std::move(rows), std::move(nulls)); });
+}
+
 void QtDisplay::ListShow(bool visible) {
   OnGui([&] { m_w.panel->RecordList()->setVisible(visible); });
 }

@@ -68,6 +68,7 @@ class QtDisplay : public IDisplay {
   void ListDeleteAllColumns() override;
   void ListAddColumn(const std::string& heading, int width) override;
   void ListSetRows(std::vector<std::vector<std::string>> rows) override;
+  void ListSetPage(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls) override;
   void ListShow(bool visible) override;
   void ListRepaint() override;
   void SqlSetText(const std::string& text) override;

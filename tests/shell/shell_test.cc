@@ -4,6 +4,10 @@
 // the settings dialog's checks and the close request. Every message box and
 // dialog goes through the hooks, which record and answer them.
 #include <QAction>
+#include <QClipboard>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -517,6 +521,45 @@ class ShellTest : public QObject {
     QCOMPARE(help->Browser()->source().fragment(), QStringLiteral("keys"));
     QVERIFY(help->Browser()->verticalScrollBar()->value() > 0);
     help->close();
+  }
+
+  // The record list: NULL in grey italics with its text kept, rows selected
+  // together and copied with Ctrl+C as tab-separated text under a heading
+  // line, and a click on a heading sorting the page (numbers by value) while
+  // the list's own rows keep the order read.
+  void recordListNullCopyAndSort() {
+    auto frame = NewFrame();
+    CKorvaneListCtrl* list = frame->Panel()->RecordList();
+    list->show();
+    list->DeleteAllColumns();
+    list->AddColumn(QStringLiteral("id"), 80);
+    list->AddColumn(QStringLiteral("note"), 80);
+    list->SetRows({{"9", "NULL"}, {"10", "NULL"}, {"2", "a\tb"}}, {{false, true}, {false, false}, {false, false}});
+    QAbstractItemModel* shown = list->model();
+    QModelIndex nullCell = shown->index(0, 1);
+    QModelIndex textNull = shown->index(1, 1);
+    QCOMPARE(nullCell.data().toString(), QStringLiteral("NULL"));
+    QCOMPARE(textNull.data().toString(), QStringLiteral("NULL"));
+    QVERIFY(nullCell.data(Qt::FontRole).value<QFont>().italic());
+    QVERIFY(!textNull.data(Qt::FontRole).isValid());
+    QVERIFY(nullCell.data(Qt::ForegroundRole).isValid());
+
+    list->setFocus();
+    list->selectRow(0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(shown->index(2, 0)).center());
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("id\tnote\n9\tNULL\n2\ta\\tb\n"));
+
+    QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(list->horizontalHeader()->sectionViewportPosition(0) + 10, 5));
+    QStringList order;
+    for (int r = 0; r < shown->rowCount(); ++r) order << shown->index(r, 0).data().toString();
+    QCOMPARE(order, (QStringList{QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("10")}));
+    QCOMPARE(list->CellText(0, 0), QStringLiteral("9"));
+    QCOMPARE(list->RowsAsTsv(), std::string("id\tnote\n9\tNULL\n10\tNULL\n2\ta\\tb\n"));
+    // A new page comes in the order read.
+    list->SetRows({{"5", "x"}, {"4", "y"}});
+    QCOMPARE(shown->index(0, 0).data().toString(), QStringLiteral("5"));
   }
 
   void commandsWhileIdle() {
