@@ -51,25 +51,6 @@ size_t CharacterCount(std::string_view s) {
   return count;
 }
 
-void AppendTsvEscaped(std::string* out, std::string_view s) {
-  // Runs of plain characters are copied whole.
-  size_t plain = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char* escape = nullptr;
-    switch (s[i]) {
-      case '\\': escape = "\\\\"; break;
-      case '\t': escape = "\\t"; break;
-      case '\n': escape = "\\n"; break;
-      case '\0': escape = "\\0"; break;
-      default: continue;
-    }
-    out->append(s.substr(plain, i - plain));
-    out->append(escape, 2);
-    plain = i + 1;
-  }
-  out->append(s.substr(plain));
-}
-
 // A JSON string: quotes, backslashes and control characters escaped, UTF-8
 // kept, a byte that starts no UTF-8 sequence replaced by U+FFFD.
 void AppendJsonString(std::string* out, std::string_view s) {
@@ -216,7 +197,7 @@ void RowWriter::WriteTsvRow(const ValueRow& row) {
     } else {
       text_ = PreviewText(row[i], saveMode_);
     }
-    AppendTsvEscaped(&buffer_, text_);
+    AppendBatchEscaped(&buffer_, text_);
   }
   buffer_ += '\n';
   if (buffer_.size() >= kBufferBytes) {

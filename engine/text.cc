@@ -100,6 +100,25 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
+void AppendBatchEscaped(std::string* out, std::string_view value) {
+  // Runs of plain characters are copied whole.
+  size_t plain = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char* escape = nullptr;
+    switch (value[i]) {
+      case '\\': escape = "\\\\"; break;
+      case '\t': escape = "\\t"; break;
+      case '\n': escape = "\\n"; break;
+      case '\0': escape = "\\0"; break;
+      default: continue;
+    }
+    out->append(value.substr(plain, i - plain));
+    out->append(escape, 2);
+    plain = i + 1;
+  }
+  out->append(value.substr(plain));
+}
+
 std::string Cp1252ToUtf8UntilZero(std::string_view bytes) {
   size_t zero = bytes.find('\0');
   return Cp1252ToUtf8(zero == std::string_view::npos ? bytes : bytes.substr(0, zero));

@@ -22,6 +22,9 @@ std::string Utf8OrCp1252(std::string_view bytes);
 void AppendUtf8(std::string* out, uint32_t code_point);
 // UTF-8 text to UTF-16LE bytes; invalid sequences become U+FFFD.
 std::string Utf8ToUtf16le(std::string_view text);
+// Appends a value as the mariadb client's batch (tab-separated) form writes
+// it: a backslash, tab, newline and NUL as \\, \t, \n and \0.
+void AppendBatchEscaped(std::string* out, std::string_view value);
 
 struct LocalTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

@@ -114,6 +114,15 @@ std::string Catalogue::TableDictionaryName(size_t i) const {
   return std::string(LastComponent(folder)) + "/" + t.name;
 }
 
+bool HoldsCatalogueFiles(const std::string& folder) {
+  for (const FolderEntry& e : ListPattern(CollapseSeparators(WithTrailingSeparator(folder)) + "*.*")) {
+    if (e.is_directory) continue;
+    std::string ext = ExtensionOf(e.name);
+    if (ext == "frm" || ext == "trg") return true;
+  }
+  return false;
+}
+
 void FindDatabaseFolders(const std::string& pattern, Catalogue* catalogue) {
   size_t cut = pattern.rfind(kPathSeparator);
   std::string folder = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);

@@ -84,6 +84,10 @@ struct Catalogue {
   std::string TableDictionaryName(size_t i) const;
 };
 
+// True when folder holds a file the scan of a database folder lists (a
+// .frm or .TRG file, in any case).
+bool HoldsCatalogueFiles(const std::string& folder);
+
 // Appends the database folders that pattern ("folder/*.*") lists.
 void FindDatabaseFolders(const std::string& pattern, Catalogue* catalogue);
 

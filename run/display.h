@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/catalogue.h"
@@ -22,6 +23,17 @@ constexpr TreeItem kNoTreeItem = 0;
 // Width in pixels of every record-list column.
 constexpr int kListColumnWidth = 200;
 
+// A node of a batch given to IDisplay::TreeInsertNodes. Its parent is an
+// item shown before (parent; kNoTreeItem: a top node) or, when batchParent
+// is not negative, the node at that position earlier in the same batch.
+struct TreeNodeSpec {
+  std::string label;
+  int icon = 0;
+  int64_t data = 0;
+  TreeItem parent = kNoTreeItem;
+  int64_t batchParent = -1;
+};
+
 class IDisplay {
  public:
   virtual ~IDisplay() = default;
@@ -33,6 +45,20 @@ class IDisplay {
   // The item data the node shows to the window (its catalogue kind or list
   // position); the session never reads it back.
   virtual void TreeSetData(TreeItem item, int64_t data) = 0;
+  // Appends a batch of nodes, each with its item data, in one call (one
+  // crossing to the window's thread); returns their items, in order. This
+  // default inserts them one at a time.
+  virtual std::vector<TreeItem> TreeInsertNodes(const std::vector<TreeNodeSpec>& nodes) {
+    std::vector<TreeItem> items;
+    items.reserve(nodes.size());
+    for (const TreeNodeSpec& n : nodes) {
+      bool inBatch = n.batchParent >= 0 && static_cast<size_t>(n.batchParent) < items.size();
+      TreeItem item = TreeInsert(n.label, n.icon, inBatch ? items[static_cast<size_t>(n.batchParent)] : n.parent);
+      TreeSetData(item, n.data);
+      items.push_back(item);
+    }
+    return items;
+  }
   virtual void TreeSelect(TreeItem item) = 0;
   virtual void TreeExpand(TreeItem item) = 0;
   // busy: disabled with a greyed look; not busy: enabled, its own colours back.
@@ -58,6 +84,12 @@ class IDisplay {
   // Replaces the rows with these, in one call; rows[j][k] is the text of
   // row j, column k.
   virtual void ListSetRows(std::vector<std::vector<std::string>> rows) = 0;
+  // As ListSetRows, with nulls[j][k] set where the cell holds NULL, for a
+  // display that draws NULL apart from a text "NULL". This default drops
+  // the flags.
+  virtual void ListSetPage(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> /*nulls*/) {
+    ListSetRows(std::move(rows));
+  }
   virtual void ListShow(bool visible) = 0;
   virtual void ListRepaint() {}
   // False for a display that shows no record list (the command-line tool):

@@ -22,6 +22,8 @@ constexpr char kBrowsedIbdataNotOpened[] = "Manually browse ibdata1 File cannot 
 constexpr char kScanCompletedLine[] = "scanning completed.";
 constexpr char kScanCompleted[] = "Scanning completed for selected database file(s)";
 constexpr char kScanStopped[] = "Scanning stopped.";
+// Followed by the data folder.
+constexpr char kNoDatabasesFound[] = "No MySQL databases found in ";
 constexpr char kSelectionStartPrefix[] = "Please wait while ";
 constexpr char kSelectionStartSuffix[] = " folder is scanning.";
 constexpr char kSelectionDone[] = "Scanning process completed.";

@@ -1,5 +1,6 @@
 #include "run/recovery_session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "definitions/file_name.h"
@@ -15,6 +16,9 @@ namespace qm {
 namespace {
 
 constexpr char kRootLabel[] = "MYSQL database";
+// Nodes handed to the display in one call while the tree fills: small
+// enough that the window takes events between two batches.
+constexpr NodeId kTreeBatchNodes = 2000;
 
 }  // namespace
 
@@ -108,13 +112,33 @@ void RecoverySession::ResetCatalogue() {
 }
 
 void RecoverySession::ShowNodes(NodeId first) {
-  for (NodeId id = first; id <= m_catalogue.m_nodes.size(); ++id) {
-    const CatalogueNode& n = m_catalogue.m_nodes[id - 1];
-    TreeItem parent = n.parent == kNoNode ? kNoTreeItem : m_nodeItems[n.parent - 1];
-    TreeItem item = m_display.TreeInsert(n.label, n.icon, parent);
-    m_display.TreeSetData(item, n.itemData);
-    m_itemNodes[item] = id;
-    m_nodeItems.push_back(item);
+  const NodeId last = m_catalogue.m_nodes.size();
+  std::vector<TreeNodeSpec> batch;
+  for (NodeId start = first; start <= last; start += kTreeBatchNodes) {
+    const NodeId end = std::min(last, start + kTreeBatchNodes - 1);
+    batch.clear();
+    batch.reserve(end - start + 1);
+    for (NodeId id = start; id <= end; ++id) {
+      const CatalogueNode& n = m_catalogue.m_nodes[id - 1];
+      TreeNodeSpec spec;
+      spec.label = n.label;
+      spec.icon = n.icon;
+      spec.data = n.itemData;
+      // Every node comes after its parent: the parent is in this batch or
+      // was shown before it.
+      if (n.parent >= start) {
+        spec.batchParent = static_cast<int64_t>(n.parent - start);
+      } else if (n.parent != kNoNode) {
+        spec.parent = m_nodeItems[n.parent - 1];
+      }
+      batch.push_back(std::move(spec));
+    }
+    std::vector<TreeItem> items = m_display.TreeInsertNodes(batch);
+    for (NodeId id = start; id <= end; ++id) {
+      TreeItem item = id - start < items.size() ? items[id - start] : kNoTreeItem;
+      if (item != kNoTreeItem) m_itemNodes[item] = id;
+      m_nodeItems.push_back(item);
+    }
   }
 }
 
@@ -150,6 +174,20 @@ int RecoverySession::ScanThreadProc() {
     ScanDatabaseFolder(&cat, cat.m_databaseFolders[index], tablesNode, databaseNode, index, &m_bStopRequested);
     ShowNodes(first);
   };
+
+  if (cat.m_databaseFolders.empty() && !PathExists(cat.m_strDataFolder + "ibdata1") &&
+      !HoldsCatalogueFiles(cat.m_strDataFolder)) {
+    // Nothing here is a database: no database folders, no system
+    // tablespace, no table, view or trigger files.
+    m_display.TreeExpand(ItemOfNode(root));
+    m_display.TreeRepaint();
+    std::string none = kNoDatabasesFound + cat.m_strDataFolder;
+    Report(none);
+    m_display.ShowBusy(false);
+    m_display.SetCaption(none);
+    m_nRunning = 0;
+    return 1;
+  }
 
   if (!cat.m_databaseFolders.empty()) {
     // The list does not change while it is walked: ScanDatabaseFolder only
@@ -313,15 +351,23 @@ void RecoverySession::ShowBatch() {
   if (!m_display.ShowsRecords()) return;
   const bool saveMode = m_app.m_bSaveAsScript || m_app.m_bSaveInDatabase;
   std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<bool>> nulls;
   rows.reserve(m_pager.batch().rows.size());
+  nulls.reserve(m_pager.batch().rows.size());
   for (const ValueRow& row : m_pager.batch().rows) {
     if (row.empty()) continue;
     std::vector<std::string> cells;
+    std::vector<bool> nullCells;
     cells.reserve(row.size());
-    for (const Value& v : row) cells.push_back(PreviewText(v, saveMode));
+    nullCells.reserve(row.size());
+    for (const Value& v : row) {
+      cells.push_back(PreviewText(v, saveMode));
+      nullCells.push_back(v.IsNull());
+    }
     rows.push_back(std::move(cells));
+    nulls.push_back(std::move(nullCells));
   }
-  m_display.ListSetRows(std::move(rows));
+  m_display.ListSetPage(std::move(rows), std::move(nulls));
 }
 
 void RecoverySession::ReportDamage(const std::string& label) {
@@ -386,14 +432,18 @@ bool RecoverySession::OnCloseRequest() {
     return false;
   }
   if (!m_display.AskYesNo(kAskClose)) return false;
+  std::string name = m_log.FileName();
+  if (!name.empty() && PathExists(name)) m_display.ShowMessage(kLogPathPrefix + name);
+  CloseRun();
+  return true;
+}
+
+void RecoverySession::CloseRun() {
   WaitForScan();
   m_pager.Reset();
   m_reader.Close();
   m_system.Close();
-  std::string name = m_log.FileName();
-  if (!name.empty() && PathExists(name)) m_display.ShowMessage(kLogPathPrefix + name);
   m_log.Close();
-  return true;
 }
 
 }  // namespace qm

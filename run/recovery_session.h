@@ -66,6 +66,9 @@ class RecoverySession {
   // The close request: false when the window must stay open; true after the
   // user confirmed, the data files and the log are closed.
   bool OnCloseRequest();
+  // The end of the session without a question: waits for the scan worker,
+  // closes the data files and the log.
+  void CloseRun();
 
   // Adds a line to the output pane at m_nOutputLine (then incremented).
   void AddOutputLine(const std::string& text);

@@ -12,6 +12,9 @@ constexpr int ID_STOP = 314;
 constexpr int ID_SAVE = 315;
 constexpr int ID_HELP = 319;
 constexpr int ID_ABOUT = 320;
+// Commands of the menu bar and the keyboard only.
+constexpr int ID_APP_EXIT = 321;
+constexpr int ID_READ_AGAIN = 323;
 
 // Application looks.
 constexpr int ID_VIEW_APPLOOK_WIN_2000 = 210;

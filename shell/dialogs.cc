@@ -12,6 +12,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -78,9 +79,10 @@ CKorvaneFileSettingDlg::CKorvaneFileSettingDlg(QWidget* parent) : QDialog(parent
   layout->addLayout(buttons);
 
   RunSettingsDefaults defaults = DefaultRunSettings();
-  m_database->setText(QString::fromStdString(defaults.database));
-  m_temp->setText(QString::fromStdString(defaults.temp));
-  m_log->setText(QString::fromStdString(defaults.log));
+  QSettings stored;
+  m_database->setText(stored.value(kOpenDatabaseFolderKey, QString::fromStdString(defaults.database)).toString());
+  m_temp->setText(stored.value(kOpenTempFolderKey, QString::fromStdString(defaults.temp)).toString());
+  m_log->setText(stored.value(kOpenLogFolderKey, QString::fromStdString(defaults.log)).toString());
 
   connect(browseDatabase, &QPushButton::clicked, this, &CKorvaneFileSettingDlg::OnBrowseDatabase);
   connect(browseTemp, &QPushButton::clicked, this, &CKorvaneFileSettingDlg::OnBrowseTemp);
@@ -96,6 +98,10 @@ void CKorvaneFileSettingDlg::OnOK() {
     Hooks().message(this, QString::fromStdString(why), MessageIcon::kInformation);
     return;
   }
+  QSettings stored;
+  stored.setValue(kOpenDatabaseFolderKey, m_database->text());
+  stored.setValue(kOpenTempFolderKey, m_temp->text());
+  stored.setValue(kOpenLogFolderKey, m_log->text());
   accept();
 }
 
@@ -155,6 +161,11 @@ CKorvaneAboutDlg::CKorvaneAboutDlg(QWidget* parent) : QDialog(parent) {
 void CKorvaneAboutDlg::keyPressEvent(QKeyEvent* event) {
   if (IsEnterOrEscape(event)) {
     event->accept();
+    if (event->key() == Qt::Key_Escape) {
+      reject();
+    } else {
+      accept();
+    }
     return;
   }
   QDialog::keyPressEvent(event);

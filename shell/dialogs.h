@@ -1,6 +1,7 @@
 // The settings dialog "Select Database File" (CKorvaneFileSettingDlg), the
 // about dialog (CKorvaneAboutDlg) and the splash window (CSplashScreenEx).
-// In both dialogs the Enter and Escape keys do nothing.
+// In the settings dialog the Enter and Escape keys do nothing; the about
+// dialog closes on either.
 #ifndef QUARRIMEND_SHELL_DIALOGS_H_
 #define QUARRIMEND_SHELL_DIALOGS_H_
 
@@ -13,6 +14,12 @@ class QLineEdit;
 class QPushButton;
 
 namespace qm {
+
+// The settings keys of the three folders the settings dialog was last
+// closed with (OK); the dialog starts with them when they are stored.
+constexpr char kOpenDatabaseFolderKey[] = "Open/DatabaseFolder";
+constexpr char kOpenTempFolderKey[] = "Open/TempFolder";
+constexpr char kOpenLogFolderKey[] = "Open/LogFolder";
 
 class CKorvaneFileSettingDlg : public QDialog {
   Q_OBJECT

@@ -1,8 +1,10 @@
 #include "shell/korvane_static.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <algorithm>
 
 #include "shell/command_ids.h"
 #include "shell/icons.h"
@@ -44,6 +46,9 @@ CKorvaneStatic::CKorvaneStatic(QWidget* parent) : QFrame(parent) {
   connect(m_previous, &QToolButton::clicked, this, &CKorvaneStatic::previousRecords);
   connect(m_next, &QToolButton::clicked, this, &CKorvaneStatic::nextRecords);
 
+  m_previous->installEventFilter(this);
+  m_next->installEventFilter(this);
+
   m_label = new QLabel(this);
   m_label->setObjectName(QString::number(IDC_HIDDEN_LABEL));
   m_label->hide();
@@ -55,11 +60,21 @@ void CKorvaneStatic::resizeEvent(QResizeEvent* event) {
   Place();
 }
 
+bool CKorvaneStatic::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == m_previous || watched == m_next) &&
+      (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+    Place();
+  return QFrame::eventFilter(watched, event);
+}
+
 void CKorvaneStatic::Place() {
+  constexpr int kButtonRow = 35;  // the paging buttons' row at the bottom
   int cx = width();
   int cy = height();
-  m_sql->setGeometry(0, 0, cx, cy);
-  m_list->setGeometry(0, 0, cx, cy - 35);
+  bool paging = !m_previous->isHidden() || !m_next->isHidden();
+  int above = paging ? std::max(0, cy - kButtonRow) : cy;
+  m_sql->setGeometry(0, 0, cx, above);
+  m_list->setGeometry(0, 0, cx, above);
   m_previous->setGeometry(cx - 120, cy - 31, 50, 25);
   m_next->setGeometry(cx - 65, cy - 31, 50, 25);
 }

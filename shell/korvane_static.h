@@ -1,8 +1,11 @@
 // CKorvaneStatic: the record panel that fills the main view. It holds the
 // record list (337), the "Previous Records" (335) and "Next Records" (336)
-// buttons below it on the right, the read-only SQL pane (338) laid over the
-// whole panel, and a label (322) that is never shown. At creation the list,
-// the buttons and the label are hidden and the empty SQL pane is visible.
+// buttons below it on the right, the read-only SQL pane (338) in the same
+// place as the list, and a label (322) that is never shown. While the
+// paging buttons show, the list and the SQL pane end above their row, so
+// the buttons cover neither (nor the pane's scroll bar). At creation the
+// list, the buttons and the label are hidden and the empty SQL pane is
+// visible.
 #ifndef QUARRIMEND_SHELL_KORVANE_STATIC_H_
 #define QUARRIMEND_SHELL_KORVANE_STATIC_H_
 
@@ -34,6 +37,9 @@ class CKorvaneStatic : public QFrame {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Places the panel's controls again when a paging button is shown or
+  // hidden.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Place();

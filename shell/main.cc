@@ -1,50 +1,71 @@
 // quarrimend: the desktop program.
 //
 // Options for automation (the screenshot script uses them; a user starts the
-// program without options):
-//   --open DATADIR        start a run on DATADIR at once (temporary and log
-//                         folders: the system's temporary folder); message
-//                         boxes are written to standard output instead
-//   --select DB/TABLE     after the scan, click that table's label
-//   --screenshot FILE     then save the window as a PNG image and quit
+// program without options). They run in the order given, each after the
+// work of the one before has ended, so a script can drive a whole session:
+//   --open DATADIR        an Open of DATADIR, the dialog answered with it and
+//                         the defaults (temporary and log folders: the
+//                         system's temporary folder); may be given more than
+//                         once
+//   --select DB/TABLE     a click on that table's label
+//   --next, --previous    "Next Records", "Previous Records"
+//   --save-page FILE      writes the rows on show as tab-separated text with
+//                         a heading line (as `quarrimend-cli rows` prints
+//                         the page)
 //   --look ID             use application look ID (210-218)
+//   --screenshot FILE     saves the window as a PNG image and quits
+//   --quit                closes the program without asking
+// With any of them, message boxes and questions are written to standard
+// output (questions answered No) instead of shown.
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QPixmap>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "run/messages.h"
 #include "run/run_settings.h"
 #include "shell/korvane_app.h"
+#include "shell/korvane_list_ctrl.h"
+#include "shell/korvane_static.h"
 #include "shell/shell_hooks.h"
 #include "shell/xhtml_tree.h"
 
 namespace {
 
-struct Automation {
-  QString open, select, screenshot;
-  int look = 0;
+struct Step {
+  enum Kind { kOpen, kSelect, kNext, kPrevious, kSavePage, kLook, kScreenshot, kQuit } kind;
+  QString value;
 };
 
-bool ParseArguments(const QStringList& args, Automation* a) {
+bool ParseArguments(const QStringList& args, std::vector<Step>* steps) {
+  static const struct {
+    const char* name;
+    Step::Kind kind;
+    bool takesValue;
+  } kOptions[] = {
+      {"--open", Step::kOpen, true},           {"--select", Step::kSelect, true},
+      {"--next", Step::kNext, false},          {"--previous", Step::kPrevious, false},
+      {"--save-page", Step::kSavePage, true},  {"--look", Step::kLook, true},
+      {"--screenshot", Step::kScreenshot, true}, {"--quit", Step::kQuit, false},
+  };
   for (int i = 1; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    if (i + 1 >= args.size()) return false;
-    const QString& value = args[++i];
-    if (arg == QLatin1String("--open")) {
-      a->open = value;
-    } else if (arg == QLatin1String("--select")) {
-      a->select = value;
-    } else if (arg == QLatin1String("--screenshot")) {
-      a->screenshot = value;
-    } else if (arg == QLatin1String("--look")) {
-      a->look = value.toInt();
-    } else {
-      return false;
+    const auto* option = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                      [&](const auto& o) { return args[i] == QLatin1String(o.name); });
+    if (option == std::end(kOptions)) return false;
+    Step step{option->kind, QString()};
+    if (option->takesValue) {
+      if (i + 1 >= args.size()) return false;
+      step.value = args[++i];
     }
+    steps->push_back(step);
   }
   return true;
 }
@@ -71,41 +92,86 @@ qm::TreeItem FindTable(qm::CXHtmlTree* tree, const QString& path) {
   return FindChild(tree, tables, parts[1]);
 }
 
-void Automate(qm::CMainFrame* frame, const Automation& a) {
+void Fail(const QString& why) {
+  std::fprintf(stderr, "quarrimend: %s\n", why.toUtf8().constData());
+  QApplication::exit(1);
+}
+
+// Runs one step; false when the session cannot go on (the program then
+// ends with status 1).
+bool RunStep(qm::CMainFrame* frame, const Step& step) {
+  switch (step.kind) {
+    case Step::kOpen: {
+      qm::RunSettings settings;
+      std::string temp = QDir::tempPath().toStdString();
+      std::string why = qm::CheckRunSettings(step.value.toStdString(), temp, temp, &settings);
+      if (!why.empty() || !frame->StartRun(settings)) {
+        Fail(QStringLiteral("cannot open %1 %2").arg(step.value, QString::fromStdString(why)));
+        return false;
+      }
+      break;
+    }
+    case Step::kSelect: {
+      qm::TreeItem table = FindTable(frame->Tree(), step.value);
+      if (table == qm::kNoTreeItem) {
+        Fail(QStringLiteral("no table %1").arg(step.value));
+        return false;
+      }
+      frame->Tree()->SelectItem(table);
+      frame->OnCatalogueItemClick(qm::CXHtmlTree::TVHT_ONITEMLABEL, table);
+      break;
+    }
+    case Step::kNext:
+      frame->OnNextRecords();
+      break;
+    case Step::kPrevious:
+      frame->OnPreviousRecords();
+      break;
+    case Step::kSavePage: {
+      QFile file(step.value);
+      std::string text = frame->Panel()->RecordList()->RowsAsTsv();
+      if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+          file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        Fail(QStringLiteral("cannot write %1").arg(step.value));
+        return false;
+      }
+      break;
+    }
+    case Step::kLook:
+      frame->OnApplicationLook(step.value.toInt());
+      break;
+    case Step::kScreenshot: {
+      // Let the last layout and paint settle before the window is grabbed.
+      QEventLoop settle;
+      QTimer::singleShot(500, &settle, &QEventLoop::quit);
+      settle.exec();
+      bool saved = frame->grab().save(step.value, "PNG");
+      QApplication::exit(saved ? 0 : 1);
+      return false;
+    }
+    case Step::kQuit:
+      frame->CloseWithoutAsking();
+      QApplication::exit(0);
+      return false;
+  }
+  frame->WaitUntilIdle();
+  return true;
+}
+
+void Automate(qm::CMainFrame* frame, const std::vector<Step>& steps) {
   qm::Hooks().message = [](QWidget*, const QString& text, qm::MessageIcon) {
     std::printf("message: %s\n", text.toUtf8().constData());
+    std::fflush(stdout);
   };
   qm::Hooks().askYesNo = [](QWidget*, const QString& text) {
     std::printf("question (No): %s\n", text.toUtf8().constData());
+    std::fflush(stdout);
     return false;
   };
-  qm::RunSettings settings;
-  std::string temp = QDir::tempPath().toStdString();
-  std::string why = qm::CheckRunSettings(a.open.toStdString(), temp, temp, &settings);
-  if (!why.empty() || !frame->StartRun(settings)) {
-    std::fprintf(stderr, "quarrimend: cannot open %s %s\n", a.open.toUtf8().constData(), why.c_str());
-    QApplication::exit(1);
-    return;
-  }
-  frame->WaitUntilIdle();
-  if (!a.select.isEmpty()) {
-    qm::TreeItem table = FindTable(frame->Tree(), a.select);
-    if (table == qm::kNoTreeItem) {
-      std::fprintf(stderr, "quarrimend: no table %s\n", a.select.toUtf8().constData());
-      QApplication::exit(1);
-      return;
-    }
-    frame->Tree()->SelectItem(table);
-    frame->OnCatalogueItemClick(qm::CXHtmlTree::TVHT_ONITEMLABEL, table);
-    frame->WaitUntilIdle();
-  }
-  if (!a.screenshot.isEmpty()) {
-    // Let the last layout and paint settle before the window is grabbed.
-    QTimer::singleShot(500, frame, [frame, a] {
-      bool saved = frame->grab().save(a.screenshot, "PNG");
-      QApplication::exit(saved ? 0 : 1);
-    });
-  }
+  for (const Step& step : steps)
+    if (!RunStep(frame, step)) return;
+  // The session goes on with the user: the real dialogs again.
+  qm::ResetHooks();
 }
 
 }  // namespace
@@ -113,12 +179,15 @@ void Automate(qm::CMainFrame* frame, const Automation& a) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qm::CKorvaneTessalyProjApp::SelectSettingsStore();
-  Automation automation;
-  if (!ParseArguments(QCoreApplication::arguments(), &automation)) {
-    std::fprintf(stderr, "usage: quarrimend [--open DATADIR [--select DB/TABLE] [--screenshot FILE]] [--look ID]\n");
+  std::vector<Step> steps;
+  if (!ParseArguments(QCoreApplication::arguments(), &steps)) {
+    std::fprintf(stderr,
+                 "usage: quarrimend [--open DATADIR]... [--select DB/TABLE] [--next] [--previous]\n"
+                 "                  [--save-page FILE] [--look ID] [--screenshot FILE] [--quit]\n"
+                 "       (options run in the order given)\n");
     return 2;
   }
-  bool automated = !automation.open.isEmpty();
+  bool automated = !steps.empty();
 
   qm::CKorvaneTessalyProjApp theApp;
   qm::CKorvaneTessalyProjApp::Options options;
@@ -129,11 +198,10 @@ int main(int argc, char** argv) {
   }
   if (!theApp.InitInstance(options)) return 1;
   qm::CMainFrame* frame = theApp.MainFrame();
-  if (automation.look) frame->OnApplicationLook(automation.look);
   if (automated) {
     // Without a window manager (Xvfb) nothing maximises the window.
     if (QScreen* screen = QGuiApplication::primaryScreen()) frame->setGeometry(screen->availableGeometry());
+    QTimer::singleShot(300, frame, [frame, steps] { Automate(frame, steps); });
   }
-  if (automated) QTimer::singleShot(300, frame, [frame, automation] { Automate(frame, automation); });
   return app.exec();
 }

@@ -7,7 +7,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -62,6 +65,9 @@ CMainFrame::CMainFrame(const Options& options) {
   m_outputWnd = new COutputWnd(this);
   addDockWidget(Qt::RightDockWidgetArea, m_outputWnd);
   resizeDocks({m_fileView, m_outputWnd}, {260, 300}, Qt::Horizontal);
+  m_fileView->setObjectName(QStringLiteral("fileView"));
+  m_outputWnd->setObjectName(QStringLiteral("outputWnd"));
+  RestoreWindowState();
 
   DisplayWidgets widgets;
   widgets.owner = this;
@@ -119,6 +125,19 @@ void CMainFrame::CreateCommands() {
   AddCommand(ID_HELP, "Help", "Help for Quarrimend", &CMainFrame::OnHelp)->setIcon(CommandIcon(CommandImage::kHelp));
   AddCommand(ID_ABOUT, "About", "About Quarrimend", &CMainFrame::OnAbout)->setIcon(CommandIcon(CommandImage::kAbout));
 
+  AddCommand(ID_APP_EXIT, "Exit", "Close Quarrimend", &CMainFrame::OnExit);
+  AddCommand(ID_READ_AGAIN, "Read Again", "Read the selected table again", &CMainFrame::OnReadAgain);
+  Command(ID_FILE_OPEN_DB)->setShortcut(QKeySequence::Open);
+  Command(ID_SAVE)->setShortcut(QKeySequence::Save);
+  Command(ID_HELP)->setShortcut(QKeySequence(Qt::Key_F1));
+  Command(ID_READ_AGAIN)->setShortcut(QKeySequence(Qt::Key_F5));
+  Command(ID_STOP)->setShortcut(QKeySequence(Qt::Key_Escape));
+  // Keys work in every part of the window, menus open or not.
+  for (QAction* action : m_commands) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
+
   m_looks = new QActionGroup(this);
   m_looks->setExclusive(true);
   for (int id = ID_VIEW_APPLOOK_WIN_2000; id <= ID_VIEW_APPLOOK_OFF_2007_AQUA; ++id) {
@@ -142,9 +161,27 @@ void CMainFrame::CreateRibbon() {
   menu->addActions(m_looks->actions());
   m_ribbon->SetLookMenu(menu);
   m_captionBar = new CMyCaptionBar(top);
+  layout->addWidget(CreateMenuBar(top));
   layout->addWidget(m_ribbon);
   layout->addWidget(m_captionBar);
   setMenuWidget(top);
+}
+
+QMenuBar* CMainFrame::CreateMenuBar(QWidget* parent) {
+  auto* bar = new QMenuBar(parent);
+  bar->setObjectName(QStringLiteral("menuBar"));
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  file->addAction(Command(ID_FILE_OPEN_DB));
+  file->addAction(Command(ID_SAVE));
+  file->addSeparator();
+  file->addAction(Command(ID_APP_EXIT));
+  QMenu* view = bar->addMenu(QStringLiteral("&View"));
+  QMenu* style = view->addMenu(QStringLiteral("Style"));
+  style->addActions(m_looks->actions());
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  help->addAction(Command(ID_HELP));
+  help->addAction(Command(ID_ABOUT));
+  return bar;
 }
 
 void CMainFrame::Message(const char* text) {
@@ -267,6 +304,14 @@ void CMainFrame::OnAbout() {
   Hooks().execDialog(&dialog);
 }
 
+void CMainFrame::OnExit() { close(); }
+
+void CMainFrame::OnReadAgain() {
+  if (m_lastClickedItem == kNoTreeItem) return;
+  Tree()->SelectItem(m_lastClickedItem);
+  OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL, m_lastClickedItem);
+}
+
 void CMainFrame::OnApplicationLook(int id) {
   if (!Command(id)) id = kDefaultApplicationLook;
   m_nAppLook = id;
@@ -331,7 +376,39 @@ void CMainFrame::OnPreviousRecords() {
   RunInBackground([this] { m_session->OnPreviousRecords(); });
 }
 
+namespace {
+
+constexpr char kWindowGeometryKey[] = "Window/Geometry";
+constexpr char kWindowStateKey[] = "Window/State";
+
+}  // namespace
+
+void CMainFrame::RestoreWindowState() {
+  QSettings stored;
+  if (stored.contains(kWindowGeometryKey)) restoreGeometry(stored.value(kWindowGeometryKey).toByteArray());
+  if (stored.contains(kWindowStateKey)) restoreState(stored.value(kWindowStateKey).toByteArray());
+}
+
+void CMainFrame::SaveWindowState() const {
+  QSettings stored;
+  stored.setValue(kWindowGeometryKey, saveGeometry());
+  stored.setValue(kWindowStateKey, saveState());
+}
+
+void CMainFrame::CloseWithoutAsking() {
+  WaitUntilIdle();
+  m_session->CloseRun();
+  m_closingWithoutAsking = true;
+  close();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (m_closingWithoutAsking) {
+    SaveWindowState();
+    m_commandTimer->stop();
+    event->accept();
+    return;
+  }
   if (m_taskActive) {
     Message(kStopToClose);
     event->ignore();
@@ -341,6 +418,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  SaveWindowState();
   m_commandTimer->stop();
   event->accept();
 }

@@ -24,6 +24,7 @@
 
 class QAction;
 class QActionGroup;
+class QMenuBar;
 class QTimer;
 
 namespace qm {
@@ -69,8 +70,15 @@ class CMainFrame : public QMainWindow {
   void OnHelp();
   void OnAbout();
   void OnApplicationLook(int id);
+  // File > Exit: the close request, as the window's close button.
+  void OnExit();
+  // F5: reads the node last clicked (the table on show) again.
+  void OnReadAgain();
   // The Open command after its dialog closed with OK.
   bool StartRun(const RunSettings& settings);
+  // Closes the window without the close question (automation's --quit):
+  // waits for running work, then ends the session.
+  void CloseWithoutAsking();
 
   // WM_CATALOGUE_ITEM_CLICK: a click on a tree node's label.
   void OnCatalogueItemClick(int flags, TreeItem item);
@@ -90,7 +98,13 @@ class CMainFrame : public QMainWindow {
 
  private:
   void CreateCommands();
+  // The window's geometry and the docking panes' sizes, kept in the
+  // settings store when the window closes and put back when it is made.
+  void RestoreWindowState();
+  void SaveWindowState() const;
   void CreateRibbon();
+  // The menu bar above the command bar: File, View, Help.
+  QMenuBar* CreateMenuBar(QWidget* parent);
   QAction* AddCommand(int id, const char* label, const char* description, void (CMainFrame::*handler)());
   void Message(const char* text);
   // Runs work on this frame's worker; the frame counts as running until the
@@ -116,6 +130,7 @@ class CMainFrame : public QMainWindow {
   std::thread m_task;
   bool m_taskActive = false;
   TreeItem m_lastClickedItem = kNoTreeItem;
+  bool m_closingWithoutAsking = false;
 };
 
 }  // namespace qm

@@ -25,6 +25,10 @@ TreeItem QtDisplay::TreeInsert(const std::string& label, int icon, TreeItem pare
   return OnGui([&] { return m_w.tree->InsertItem(Q(label), icon, parent); });
 }
 
+std::vector<TreeItem> QtDisplay::TreeInsertNodes(const std::vector<TreeNodeSpec>& nodes) {
+  return OnGui([&] { return m_w.tree->InsertItems(nodes); });
+}
+
 void QtDisplay::TreeSetData(TreeItem item, int64_t data) {
   OnGui([&] { m_w.tree->SetItemData(item, data); });
 }
@@ -70,7 +74,7 @@ void QtDisplay::ListDeleteColumns(size_t count) {
 }
 
 void QtDisplay::ListDeleteAllColumns() {
-  OnGui([this] { m_w.panel->RecordList()->setColumnCount(0); });
+  OnGui([this] { m_w.panel->RecordList()->DeleteAllColumns(); });
 }
 
 void QtDisplay::ListAddColumn(const std::string& heading, int width) {
@@ -78,14 +82,14 @@ void QtDisplay::ListAddColumn(const std::string& heading, int width) {
 }
 
 void QtDisplay::ListSetRows(std::vector<std::vector<std::string>> rows) {
-  // The whole page crosses to the window's thread in one call.
-  OnGui([&] {
-    CKorvaneListCtrl* list = m_w.panel->RecordList();
-    list->setUpdatesEnabled(false);
-    list->DeleteAllItems();
-    for (const std::vector<std::string>& cells : rows) list->AddRow(cells);
-    list->setUpdatesEnabled(true);
-  });
+  // The whole page crosses to the window's thread in one call and moves
+  // into the list's model as it is; the view converts only the cells it
+  // paints.
+  OnGui([&] { m_w.panel->RecordList()->SetRows(std::move(rows)); });
+}
+
+void QtDisplay::ListSetPage(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls) {
+  OnGui([&] { m_w.panel->RecordList()->SetRows(std::move(rows), std::move(nulls)); });
 }
 
 void QtDisplay::ListShow(bool visible) {

@@ -54,6 +54,7 @@ class QtDisplay : public IDisplay {
   void TreeDeleteAll() override;
   TreeItem TreeInsert(const std::string& label, int icon, TreeItem parent) override;
   void TreeSetData(TreeItem item, int64_t data) override;
+  std::vector<TreeItem> TreeInsertNodes(const std::vector<TreeNodeSpec>& nodes) override;
   void TreeSelect(TreeItem item) override;
   void TreeExpand(TreeItem item) override;
   void TreeSetBusy(bool busy) override;
@@ -67,6 +68,7 @@ class QtDisplay : public IDisplay {
   void ListDeleteAllColumns() override;
   void ListAddColumn(const std::string& heading, int width) override;
   void ListSetRows(std::vector<std::vector<std::string>> rows) override;
+  void ListSetPage(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls) override;
   void ListShow(bool visible) override;
   void ListRepaint() override;
   void SqlSetText(const std::string& text) override;

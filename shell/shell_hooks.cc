@@ -1,12 +1,11 @@
 #include "shell/shell_hooks.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QUrl>
 
 #include "run/messages.h"
+#include "shell/help_window.h"
 
 namespace qm {
 
@@ -41,7 +40,7 @@ ShellHooks RealHooks() {
   h.browseFile = [](QWidget* owner) {
     return QFileDialog::getOpenFileName(owner, QString(), QString(), QStringLiteral("All Files (*)"));
   };
-  h.openPage = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+  h.openPage = [](const QString& path) { CHelpWindow::Instance()->ShowPage(path); };
   h.execDialog = [](QWidget* dialog) {
     auto* d = qobject_cast<QDialog*>(dialog);
     return d ? d->exec() : 0;

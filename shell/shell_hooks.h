@@ -1,6 +1,6 @@
 // Everything through which the program waits for the user or hands work to
 // the desktop: message boxes, the folder and file dialogs, the settings
-// dialog and the browser. The program uses the real dialogs; tests replace
+// dialog and the help window. The program uses the real dialogs; tests replace
 // the hooks with answers, so nothing modal blocks them.
 #ifndef QUARRIMEND_SHELL_SHELL_HOOKS_H_
 #define QUARRIMEND_SHELL_SHELL_HOOKS_H_
@@ -26,7 +26,7 @@ struct ShellHooks {
   std::function<QString(QWidget* owner, const QString& title)> browseFolder;
   // A file-open dialog for any file; the chosen file, or empty.
   std::function<QString(QWidget* owner)> browseFile;
-  // Opens a local page (the help) in the desktop's browser.
+  // Shows a local page (the help) in the program's help window.
   std::function<void(const QString& path)> openPage;
   // Runs a modal dialog (settings, about); returns its result code.
   std::function<int(QWidget* dialog)> execDialog;

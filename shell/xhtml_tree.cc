@@ -1,6 +1,7 @@
 #include "shell/xhtml_tree.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -40,20 +41,72 @@ void CXHtmlTree::DeleteAllItems() {
   m_items.clear();
 }
 
-TreeItem CXHtmlTree::InsertItem(const QString& label, int icon, TreeItem parent) {
-  QTreeWidgetItem* parentItem = ItemOf(parent);
-  auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(this);
-  TreeItem handle = m_nextHandle++;
+const QIcon& CXHtmlTree::IconOf(int index) {
+  auto it = m_icons.find(index);
+  if (it == m_icons.end()) it = m_icons.emplace(index, TreeIcon(index)).first;
+  return it->second;
+}
+
+QTreeWidgetItem* CXHtmlTree::NewItem(const QString& label, int icon, TreeItem* handle) {
+  auto* item = new QTreeWidgetItem();
+  *handle = m_nextHandle++;
   // The check state is set before the flags so that the new node takes its
-  // own state, not its parent's.
+  // own state, not its parent's; the item is in no tree yet, so neither
+  // announces a change.
   item->setCheckState(0, Qt::Unchecked);
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
   item->setText(0, label);
-  item->setIcon(0, TreeIcon(icon));
-  item->setData(0, kHandleRole, QVariant::fromValue<qulonglong>(handle));
+  item->setIcon(0, IconOf(icon));
+  item->setData(0, kHandleRole, QVariant::fromValue<qulonglong>(*handle));
   item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(0));
-  m_items.emplace(handle, item);
+  m_items.emplace(*handle, item);
+  return item;
+}
+
+TreeItem CXHtmlTree::InsertItem(const QString& label, int icon, TreeItem parent) {
+  TreeItem handle = kNoTreeItem;
+  QTreeWidgetItem* item = NewItem(label, icon, &handle);
+  if (QTreeWidgetItem* parentItem = ItemOf(parent)) {
+    parentItem->addChild(item);
+  } else {
+    addTopLevelItem(item);
+  }
   return handle;
+}
+
+std::vector<TreeItem> CXHtmlTree::InsertItems(const std::vector<TreeNodeSpec>& nodes) {
+  std::vector<TreeItem> handles;
+  handles.reserve(nodes.size());
+  std::vector<QTreeWidgetItem*> built;
+  built.reserve(nodes.size());
+  // New children of items already in the tree, per parent, in order of
+  // their first child (nullptr: top nodes).
+  std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> joins;
+  std::unordered_map<QTreeWidgetItem*, size_t> joinOf;
+  for (const TreeNodeSpec& n : nodes) {
+    TreeItem handle = kNoTreeItem;
+    QTreeWidgetItem* item = NewItem(QString::fromStdString(n.label), n.icon, &handle);
+    item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(n.data));
+    if (n.batchParent >= 0 && static_cast<size_t>(n.batchParent) < built.size()) {
+      // Both out of the tree: a plain append.
+      built[static_cast<size_t>(n.batchParent)]->addChild(item);
+    } else {
+      QTreeWidgetItem* parent = ItemOf(n.parent);
+      auto [it, added] = joinOf.try_emplace(parent, joins.size());
+      if (added) joins.push_back({parent, {}});
+      joins[it->second].second.append(item);
+    }
+    built.push_back(item);
+    handles.push_back(handle);
+  }
+  for (auto& [parent, children] : joins) {
+    if (parent) {
+      parent->addChildren(children);
+    } else {
+      addTopLevelItems(children);
+    }
+  }
+  return handles;
 }
 
 QTreeWidgetItem* CXHtmlTree::ItemOf(TreeItem item) const {
@@ -195,6 +248,19 @@ void CXHtmlTree::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || hit == kNoTreeItem) return;
   setCurrentItem(ItemOf(hit));
   if (flags & TVHT_ONITEMLABEL) emit catalogueItemClick(flags, hit);
+}
+
+}  // namespace qm
+
+namespace qm {
+
+void CXHtmlTree::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+    event->accept();
+    emit catalogueItemClick(TVHT_ONITEMLABEL, HandleOf(currentItem()));
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
 }
 
 }  // namespace qm

@@ -3,10 +3,12 @@
 // partly checked shows as partly checked), an icon from the tree's image list
 // and a 64-bit item value. A left click on a node's label - not on its icon,
 // check box or expander - selects the node and announces the click with
-// catalogueItemClick; a right click only selects.
+// catalogueItemClick, as Enter on the current node does; a right click only
+// selects.
 #ifndef QUARRIMEND_SHELL_XHTML_TREE_H_
 #define QUARRIMEND_SHELL_XHTML_TREE_H_
 
+#include <QIcon>
 #include <QPalette>
 #include <QTreeWidget>
 #include <cstdint>
@@ -37,6 +39,11 @@ class CXHtmlTree : public QTreeWidget {
 
   void DeleteAllItems();
   TreeItem InsertItem(const QString& label, int icon, TreeItem parent);
+  // Appends a batch of nodes with their item data: the items are built
+  // before they join the tree, and each existing parent takes its new
+  // children in one insertion, so a batch costs time in proportion to its
+  // size whatever the tree holds.
+  std::vector<TreeItem> InsertItems(const std::vector<TreeNodeSpec>& nodes);
   void SetItemData(TreeItem item, int64_t value);
   int64_t GetItemData(TreeItem item) const;
   QString GetItemText(TreeItem item) const;
@@ -71,14 +78,23 @@ class CXHtmlTree : public QTreeWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  // Enter on the current node announces it as a click on its label.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct RowParts {
     QRect check, icon, label;
   };
   RowParts PartsOf(const QTreeWidgetItem* item) const;
+  // A node not yet in the tree, with its check box, flags, label, icon and
+  // handle; registered under the returned handle.
+  QTreeWidgetItem* NewItem(const QString& label, int icon, TreeItem* handle);
+
+  // The image of an icon index, drawn once per tree.
+  const QIcon& IconOf(int index);
 
   std::unordered_map<TreeItem, QTreeWidgetItem*> m_items;
+  std::unordered_map<int, QIcon> m_icons;
   TreeItem m_nextHandle = 1;
   bool m_busy = false;
   QPalette m_ownPalette;

@@ -27,6 +27,32 @@ TEST_F(SessionTest, DataFolderWithoutSubFoldersIsTheOnlyDatabase) {
   EXPECT_EQ(session.m_catalogue.TableDictionaryName(0), "data/t1");
 }
 
+// A folder with no database folders, no ibdata1 and no table, view or
+// trigger files is no data folder: one line says so, and no database, no
+// ibdata1 question and no completion box follow.
+TEST(SessionNoDatabases, FolderWithoutDatabasesSaysSo) {
+  const std::vector<std::string> cases[] = {{}, {"notes.txt", "ib_logfile0", "x.MYD"}};
+  for (const std::vector<std::string>& files : cases) {
+    testing_util::TempDir dir;
+    std::string data = dir.MakeFolder("data");
+    for (const std::string& f : files) dir.WriteFile("data/" + f, "x");
+    RecordingDisplay display;
+    RecoverySession session(display);
+    RunSettings s;
+    ASSERT_EQ(CheckRunSettings(data, dir.path(), dir.MakeFolder("logs"), &s), "");
+    ASSERT_TRUE(session.StartRun(s, LocalTime{2024, 3, 5, 9, 7, 3}));
+    session.WaitForScan();
+    std::string line = std::string(kNoDatabasesFound) + data + "/";
+    EXPECT_EQ(display.TreeText(), "MYSQL database\n  " + data + "/\n");
+    EXPECT_EQ(display.m_output, (std::vector<std::string>{kFindingDatabases, line}));
+    EXPECT_TRUE(display.m_questions.empty());
+    EXPECT_TRUE(display.m_messages.empty());
+    EXPECT_EQ(display.m_caption, line);
+    EXPECT_FALSE(display.m_busyShown);
+    EXPECT_FALSE(session.IsRunning());
+  }
+}
+
 TEST_F(SessionTest, TellsTablesViewsAndTriggersByTheirFirstBytes) {
   struct File {
     const char* name;
@@ -121,6 +147,7 @@ TEST_F(SessionTest, LogOfARunWithoutIbdata) {
 }
 
 TEST_F(SessionTest, IbdataChosenByHand) {
+  dir.MakeFolder("data/db");  // a database without ibdata1: the question comes
   std::string ibdata = dir.WriteFile("elsewhere/ibdata1", std::string(16384, '\0'));
   struct Case {
     std::string chosen;

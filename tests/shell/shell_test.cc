@@ -4,8 +4,20 @@
 // the settings dialog's checks and the close request. Every message box and
 // dialog goes through the hooks, which record and answer them.
 #include <QAction>
+#include <QClipboard>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,12 +30,15 @@
 #include <QTimer>
 #include <QToolButton>
 #include <sys/wait.h>
+#include <atomic>
+#include <thread>
 #include <unistd.h>
 
 #include "run/messages.h"
 #include "shell/application_look.h"
 #include "shell/command_ids.h"
 #include "shell/dialogs.h"
+#include "shell/help_window.h"
 #include "shell/korvane_app.h"
 #include "shell/korvane_list_ctrl.h"
 #include "shell/korvane_static.h"
@@ -82,6 +97,59 @@ void ClickAt(CXHtmlTree* tree, const QRect& rect, Qt::MouseButton button = Qt::L
   QTest::mouseClick(tree->viewport(), button, Qt::NoModifier, rect.center());
 }
 
+// The rows the record list shows: a heading line, then one line per row,
+// cells tab-separated.
+QStringList ListedRows(const CKorvaneListCtrl* list) {
+  QStringList lines;
+  QStringList cells;
+  for (int k = 0; k < list->columnCount(); ++k) cells << list->HeadingText(k);
+  lines << cells.join(QLatin1Char('\t'));
+  for (int r = 0; r < list->rowCount(); ++r) {
+    cells.clear();
+    for (int k = 0; k < list->columnCount(); ++k) cells << list->CellText(r, k);
+    lines << cells.join(QLatin1Char('\t'));
+  }
+  return lines;
+}
+
+// The tree's labels, one per line, two spaces of indent per level (the
+// form of Catalogue::TreeText).
+void AppendTreeText(const QTreeWidgetItem* item, int depth, QString* out) {
+  *out += QString(depth * 2, QLatin1Char(' ')) + item->text(0) + QLatin1Char('\n');
+  for (int i = 0; i < item->childCount(); ++i) AppendTreeText(item->child(i), depth + 1, out);
+}
+
+// Reads every table of every database the frame's tree shows, page after
+// page, as a click on its label and "Next Records" do: "database/table" ->
+// its listed rows.
+QMap<QString, QStringList> ReadEveryTable(CMainFrame* frame) {
+  QMap<QString, QStringList> read;
+  CXHtmlTree* tree = frame->Tree();
+  if (tree->topLevelItemCount() == 0 || tree->topLevelItem(0)->childCount() == 0) return read;
+  QTreeWidgetItem* dataNode = tree->topLevelItem(0)->child(0);
+  for (int d = 0; d < dataNode->childCount(); ++d) {
+    QTreeWidgetItem* database = dataNode->child(d);
+    for (int g = 0; g < database->childCount(); ++g) {
+      QTreeWidgetItem* tables = database->child(g);
+      if (tables->text(0) != QStringLiteral("Tables")) continue;
+      for (int t = 0; t < tables->childCount(); ++t) {
+        TreeItem table = tree->HandleOf(tables->child(t));
+        frame->OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL, table);
+        frame->WaitUntilIdle();
+        QStringList rows = ListedRows(frame->Panel()->RecordList());
+        // The heading line once, then the rows of each page.
+        for (int page = 2; frame->Panel()->NextButton()->isEnabled() && page < 1000; ++page) {
+          frame->OnNextRecords();
+          frame->WaitUntilIdle();
+          rows << ListedRows(frame->Panel()->RecordList()).mid(1);
+        }
+        read.insert(database->text(0) + QLatin1Char('/') + tables->child(t)->text(0), rows);
+      }
+    }
+  }
+  return read;
+}
+
 }  // namespace
 
 class ShellTest : public QObject {
@@ -117,6 +185,22 @@ class ShellTest : public QObject {
     return frame;
   }
 
+  // The Open command through its dialog, answered with folder and the
+  // test's log folder; waits for the scan.
+  void OpenThroughDialog(CMainFrame* frame, const QString& folder) {
+    m_rec.runDialog = [&](QWidget* dialog) {
+      auto* settings = qobject_cast<CKorvaneFileSettingDlg*>(dialog);
+      if (!settings) return int(QDialog::Rejected);
+      settings->DatabaseEdit()->setText(folder);
+      settings->TempEdit()->setText(m_logDir.path());
+      settings->LogEdit()->setText(m_logDir.path());
+      settings->OnOK();
+      return settings->result();
+    };
+    frame->Command(ID_FILE_OPEN_DB)->trigger();
+    frame->WaitUntilIdle();
+  }
+
  private slots:
   void initTestCase() {
     QCoreApplication::setOrganizationName(QStringLiteral("QuarrimendTest"));
@@ -125,6 +209,9 @@ class ShellTest : public QObject {
   }
 
   void init() {
+    // Each test starts without remembered folders or window state.
+    QSettings().remove(QStringLiteral("Open"));
+    QSettings().remove(QStringLiteral("Window"));
     m_rec = Recorder();
     m_rec.Install();
   }
@@ -186,6 +273,295 @@ class ShellTest : public QObject {
     QTRY_VERIFY(!f->Command(ID_STOP)->isEnabled());
   }
 
+  // Each Open starts from a clean run: after the same folder again, and
+  // after another folder with a dictionary of its own (the server fixture
+  // with every InnoDB table in its ibdata1, when the tests name it), every
+  // value of every InnoDB and MyISAM table reads as it did the first time.
+  void secondOpenReadsTheSameValues() {
+    auto frame = NewFrame();
+    OpenThroughDialog(frame.get(), SamplesFolder());
+    QMap<QString, QStringList> first = ReadEveryTable(frame.get());
+    QCOMPARE(first.size(), 10);
+    // Rows of both engines were read: InnoDB (courses, orders) and MyISAM
+    // (students, products).
+    for (const char* table : {"school/courses", "shop/orders", "school/students", "shop/products"})
+      QVERIFY2(first.value(Q(table)).size() > 1, table);
+
+    OpenThroughDialog(frame.get(), SamplesFolder());
+    QCOMPARE(ReadEveryTable(frame.get()), first);
+
+    QString other = qEnvironmentVariable("QM_SERVER_FIXTURE_SHARED");
+    QTemporaryDir empty;
+    if (other.isEmpty()) {
+      qWarning("QM_SERVER_FIXTURE_SHARED is not set: the other folder is an empty database");
+      QVERIFY(QDir(empty.path()).mkpath(QStringLiteral("db")));
+      other = empty.path();
+    } else {
+      other += QStringLiteral("/data");
+    }
+    OpenThroughDialog(frame.get(), other);
+    QMap<QString, QStringList> others = ReadEveryTable(frame.get());
+    QVERIFY(others != first);
+
+    OpenThroughDialog(frame.get(), SamplesFolder());
+    QMap<QString, QStringList> again = ReadEveryTable(frame.get());
+    for (auto it = first.cbegin(); it != first.cend(); ++it) QVERIFY2(again.value(it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(again, first);
+  }
+
+  // A page of 1,000 rows of the widest fixture table with rows
+  // (innodb_rows.fmt_dynamic, 24 columns; its rows repeated) handed to the
+  // display from a worker, as a read ends: the time until the rows are
+  // painted is printed, not asserted.
+  void pageOfTheWidestTableShown() {
+    QString fixture = qEnvironmentVariable("QM_SERVER_FIXTURE_SHARED");
+    if (fixture.isEmpty()) QSKIP("QM_SERVER_FIXTURE_SHARED is not set");
+    auto frame = NewFrame();
+    QVERIFY(frame->StartRun(SettingsFor(fixture + QStringLiteral("/data"))));
+    frame->WaitUntilIdle();
+    TreeItem table = FindNode(frame->Tree(), {QStringLiteral("innodb_rows"), QStringLiteral("Tables"),
+                                               QStringLiteral("fmt_dynamic")});
+    QVERIFY(table != kNoTreeItem);
+    frame->OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL, table);
+    frame->WaitUntilIdle();
+    CKorvaneListCtrl* list = frame->Panel()->RecordList();
+    QCOMPARE(list->columnCount(), 24);
+    QVERIFY(list->rowCount() > 0);
+    std::vector<std::vector<std::string>> shown;
+    for (int r = 0; r < list->rowCount(); ++r) {
+      std::vector<std::string> cells;
+      for (int k = 0; k < list->columnCount(); ++k) cells.push_back(list->CellText(r, k).toStdString());
+      shown.push_back(cells);
+    }
+    std::vector<std::vector<std::string>> page;
+    for (size_t r = 0; r < 1000; ++r) page.push_back(shown[r % shown.size()]);
+
+    IDisplay& display = frame->Session().m_display;
+    std::atomic<bool> handed{false};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread reader([&] {
+      display.ListSetRows(std::move(page));
+      handed = true;
+    });
+    while (!handed) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    list->viewport()->repaint();
+    qint64 shownAfter = clock.nsecsElapsed();
+    reader.join();
+    QCOMPARE(list->rowCount(), 1000);
+    QCOMPARE(list->CellText(999, 0), QString::fromStdString(shown[999 % shown.size()][0]));
+    qInfo("a page of 1000 rows x 24 columns on screen %.1f ms after the read ended",
+          static_cast<double>(shownAfter) / 1e6);
+  }
+
+  // The scan hands the tree its nodes in batches: over several batches
+  // (1,100 tables and their Keys nodes in one database, beside a second
+  // database), the tree shows the catalogue's nodes in its order, and each
+  // item leads back to its node.
+  void treeShowsTheCatalogueInBatches() {
+    QTemporaryDir data;
+    const QByteArray tableHead("\xFE\x01\x0A\x09", 4);
+    for (int i = 0; i < 1100; ++i) {
+      QFile frm(data.filePath(QStringLiteral("big/t%1.frm").arg(i, 4, 10, QLatin1Char('0'))));
+      QVERIFY(QDir(data.path()).mkpath(QStringLiteral("big")));
+      QVERIFY(frm.open(QIODevice::WriteOnly));
+      frm.write(tableHead);
+    }
+    QVERIFY(QDir(data.path()).mkpath(QStringLiteral("small")));
+    QFile view(data.filePath(QStringLiteral("small/v.frm")));
+    QVERIFY(view.open(QIODevice::WriteOnly));
+    view.write("TYPE=VIEW\n");
+    view.close();
+    auto frame = NewFrame();
+    QVERIFY(frame->StartRun(SettingsFor(data.path())));
+    frame->WaitUntilIdle();
+
+    const Catalogue& catalogue = frame->Session().m_catalogue;
+    QCOMPARE(catalogue.m_tables.size(), size_t(1100));
+    QString shown;
+    for (int i = 0; i < frame->Tree()->topLevelItemCount(); ++i) AppendTreeText(frame->Tree()->topLevelItem(i), 0, &shown);
+    QCOMPARE(shown, QString::fromStdString(catalogue.TreeText()));
+    for (NodeId id = 1; id <= catalogue.m_nodes.size(); ++id) {
+      TreeItem item = frame->Session().ItemOfNode(id);
+      QCOMPARE(frame->Session().NodeOfItem(item), id);
+      QCOMPARE(frame->Tree()->GetItemText(item), QString::fromStdString(catalogue.m_nodes[id - 1].label));
+      QCOMPARE(frame->Tree()->GetItemData(item), catalogue.m_nodes[id - 1].itemData);
+    }
+  }
+
+  // The about box closes on Escape and on Enter.
+  void aboutClosesOnEscapeAndEnter() {
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+      CKorvaneAboutDlg dialog;
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      QTest::keyClick(&dialog, key);
+      QVERIFY2(!dialog.isVisible(), qPrintable(QKeySequence(key).toString()));
+    }
+  }
+
+  // An empty folder says in the output pane that it holds no databases,
+  // and shows no database in the tree and no completion box.
+  void emptyFolderSaysNoDatabases() {
+    QTemporaryDir data;
+    auto frame = NewFrame();
+    QVERIFY(frame->StartRun(SettingsFor(data.path())));
+    frame->WaitUntilIdle();
+    CKorvaneListCtrl* output = frame->OutputWnd()->List();
+    QString expected = QStringLiteral("No MySQL databases found in ") + data.path() + QLatin1Char('/');
+    QCOMPARE(output->CellText(output->rowCount() - 1, 0), expected);
+    QVERIFY(m_rec.messages.isEmpty());
+    QVERIFY(m_rec.questions.isEmpty());
+    QCOMPARE(frame->Tree()->topLevelItem(0)->child(0)->childCount(), 0);
+    QVERIFY(!frame->IsRunning());
+  }
+
+  // The paging buttons sit below the list and below the SQL pane (its
+  // scroll bar included), never on them.
+  void pagingButtonsCoverNothing() {
+    auto frame = ScannedSamples();
+    QVERIFY(frame);
+    CKorvaneStatic* panel = frame->Panel();
+    QCOMPARE(panel->SqlPane()->geometry(), panel->rect());  // no buttons yet
+    struct Case {
+      QStringList node;
+      QWidget* shown;
+    } cases[] = {
+        {{QStringLiteral("school"), QStringLiteral("Tables"), QStringLiteral("students")}, panel->RecordList()},
+        {{QStringLiteral("school"), QStringLiteral("Views"), QStringLiteral("course_sizes")}, panel->SqlPane()},
+    };
+    for (const Case& c : cases) {
+      frame->OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL, FindNode(frame->Tree(), c.node));
+      frame->WaitUntilIdle();
+      QVERIFY(c.shown->isVisible());
+      QVERIFY(panel->NextButton()->isVisible());
+      for (QWidget* button : {static_cast<QWidget*>(panel->PreviousButton()), static_cast<QWidget*>(panel->NextButton())}) {
+        QVERIFY2(!button->geometry().intersects(c.shown->geometry()), qPrintable(c.node.join(QLatin1Char('/'))));
+        QVERIFY(panel->rect().contains(button->geometry()));
+      }
+    }
+  }
+
+  // The menu bar holds the commands; Ctrl+O, Ctrl+S, F1 and F5 run theirs
+  // from anywhere in the window; Enter on a tree node reads it; Esc while
+  // work runs asks to stop it.
+  void menusAndShortcuts() {
+    auto frame = ScannedSamples();
+    QVERIFY(frame);
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+    auto* bar = frame->findChild<QMenuBar*>(QStringLiteral("menuBar"));
+    QVERIFY(bar);
+    QStringList menus;
+    for (QAction* menu : bar->actions()) {
+      QStringList items;
+      for (QAction* item : menu->menu()->actions())
+        if (!item->isSeparator()) items << item->text();
+      menus << menu->text() + QLatin1Char(':') + items.join(QLatin1Char(','));
+    }
+    QCOMPARE(menus, (QStringList{QStringLiteral("&File:Open,Save MySQL Data,Exit"), QStringLiteral("&View:Style"),
+                                 QStringLiteral("&Help:Help,About")}));
+
+    m_rec.messages.clear();
+    QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_rec.dialogs, QStringList{QStringLiteral("qm::CKorvaneFileSettingDlg")});
+    QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_rec.messages, QStringList{QStringLiteral("Please select folder to save the database")});
+    QTest::keyClick(frame.get(), Qt::Key_F1);
+    QCOMPARE(m_rec.pages.size(), 1);
+
+    // Enter on a table's node reads it; F5 reads it again.
+    CXHtmlTree* tree = frame->Tree();
+    TreeItem students = FindNode(tree, {QStringLiteral("school"), QStringLiteral("Tables"), QStringLiteral("students")});
+    tree->setFocus();
+    tree->SelectItem(students);
+    QTest::keyClick(tree, Qt::Key_Return);
+    frame->WaitUntilIdle();
+    QCOMPARE(frame->Panel()->RecordList()->rowCount(), 5);
+    CKorvaneListCtrl* output = frame->OutputWnd()->List();
+    auto reads = [&] {
+      int n = 0;
+      for (int i = 0; i < output->rowCount(); ++i)
+        n += output->CellText(i, 0) == QStringLiteral("Please wait while students folder is scanning.");
+      return n;
+    };
+    QCOMPARE(reads(), 1);
+    frame->Panel()->RecordList()->setFocus();
+    QTest::keyClick(frame->Panel()->RecordList(), Qt::Key_F5);
+    frame->WaitUntilIdle();
+    QCOMPARE(reads(), 2);
+    QCOMPARE(frame->Panel()->RecordList()->rowCount(), 5);
+
+    // Esc while a scan waits at its ibdata1 question: the Stop question.
+    QTemporaryDir data;
+    QVERIFY(QDir(data.path()).mkpath(QStringLiteral("db")));
+    m_rec.answer = [&](const QString& question) {
+      if (question == Q(kAskBrowseIbdata)) {
+        frame->UpdateCommandUI();
+        QTest::keyClick(frame.get(), Qt::Key_Escape);
+      }
+      return false;
+    };
+    QVERIFY(frame->StartRun(SettingsFor(data.path())));
+    frame->WaitUntilIdle();
+    QVERIFY(m_rec.questions.contains(Q(kAskStop)));
+  }
+
+  // Help shows the page that ships with the program in a window of its
+  // own, and the page's links move within it.
+  void helpWindowShowsThePage() {
+    ResetHooks();
+    auto frame = NewFrame();
+    frame->Command(ID_HELP)->trigger();
+    CHelpWindow* help = CHelpWindow::Instance();
+    QVERIFY(help->isVisible());
+    QVERIFY(help->Browser()->toPlainText().contains(QStringLiteral("The catalogue tree")));
+    QCOMPARE(help->Browser()->source().toLocalFile(), CMainFrame::HelpPagePath());
+    help->Browser()->setSource(QUrl(QStringLiteral("#keys")));
+    QCOMPARE(help->Browser()->source().fragment(), QStringLiteral("keys"));
+    QVERIFY(help->Browser()->verticalScrollBar()->value() > 0);
+    help->close();
+  }
+
+  // The record list: NULL in grey italics with its text kept, rows selected
+  // together and copied with Ctrl+C as tab-separated text under a heading
+  // line, and a click on a heading sorting the page (numbers by value) while
+  // the list's own rows keep the order read.
+  void recordListNullCopyAndSort() {
+    auto frame = NewFrame();
+    CKorvaneListCtrl* list = frame->Panel()->RecordList();
+    list->show();
+    list->DeleteAllColumns();
+    list->AddColumn(QStringLiteral("id"), 80);
+    list->AddColumn(QStringLiteral("note"), 80);
+    list->SetRows({{"9", "NULL"}, {"10", "NULL"}, {"2", "a\tb"}}, {{false, true}, {false, false}, {false, false}});
+    QAbstractItemModel* shown = list->model();
+    QModelIndex nullCell = shown->index(0, 1);
+    QModelIndex textNull = shown->index(1, 1);
+    QCOMPARE(nullCell.data().toString(), QStringLiteral("NULL"));
+    QCOMPARE(textNull.data().toString(), QStringLiteral("NULL"));
+    QVERIFY(nullCell.data(Qt::FontRole).value<QFont>().italic());
+    QVERIFY(!textNull.data(Qt::FontRole).isValid());
+    QVERIFY(nullCell.data(Qt::ForegroundRole).isValid());
+
+    list->setFocus();
+    list->selectRow(0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(shown->index(2, 0)).center());
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("id\tnote\n9\tNULL\n2\ta\\tb\n"));
+
+    QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(list->horizontalHeader()->sectionViewportPosition(0) + 10, 5));
+    QStringList order;
+    for (int r = 0; r < shown->rowCount(); ++r) order << shown->index(r, 0).data().toString();
+    QCOMPARE(order, (QStringList{QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("10")}));
+    QCOMPARE(list->CellText(0, 0), QStringLiteral("9"));
+    QCOMPARE(list->RowsAsTsv(), std::string("id\tnote\n9\tNULL\n10\tNULL\n2\ta\\tb\n"));
+    // A new page comes in the order read.
+    list->SetRows({{"5", "x"}, {"4", "y"}});
+    QCOMPARE(shown->index(0, 0).data().toString(), QStringLiteral("5"));
+  }
+
   void commandsWhileIdle() {
     auto frame = NewFrame();
     CMainFrame* f = frame.get();
@@ -237,7 +613,7 @@ class ShellTest : public QObject {
 
     CKorvaneListCtrl* list = frame->Panel()->RecordList();
     QCOMPARE(list->rowCount(), 5);
-    QCOMPARE(list->horizontalHeaderItem(1)->text(), QStringLiteral("first_name"));
+    QCOMPARE(list->HeadingText(1), QStringLiteral("first_name"));
     QCOMPARE(list->CellText(0, 2), QStringLiteral("Hansen"));
     QCOMPARE(frame->CaptionBar()->Text(), QStringLiteral("students[5]"));
     QVERIFY(tree->isEnabled());
@@ -397,6 +773,39 @@ class ShellTest : public QObject {
     QVERIFY(qGray(QApplication::palette().color(QPalette::Window).rgb()) < 128);
     frame->OnApplicationLook(kDefaultApplicationLook);
     QCOMPARE(QSettings().value(Q(kApplicationLookKey)).toInt(), kDefaultApplicationLook);
+  }
+
+  // The window's size, the panes' widths and the Open dialog's three
+  // folders come back at the next start.
+  void windowAndFoldersKeptAcrossRestart() {
+    QTemporaryDir data, temp, log;
+    int treeWidth = 0;
+    {
+      auto frame = NewFrame();
+      frame->resize(900, 600);
+      frame->resizeDocks({frame->FileView()}, {333}, Qt::Horizontal);
+      QCoreApplication::processEvents();
+      treeWidth = frame->FileView()->width();
+      CKorvaneFileSettingDlg dialog;
+      dialog.DatabaseEdit()->setText(data.path());
+      dialog.TempEdit()->setText(temp.path());
+      dialog.LogEdit()->setText(log.path());
+      dialog.OnOK();
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      m_rec.answer = [](const QString&) { return true; };
+      QVERIFY(frame->close());
+    }
+    CMainFrame::Options options;
+    options.splash = false;
+    CMainFrame frame(options);
+    frame.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(frame.size(), QSize(900, 600));
+    QCOMPARE(frame.FileView()->width(), treeWidth);
+    CKorvaneFileSettingDlg dialog;
+    QCOMPARE(dialog.DatabaseEdit()->text(), data.path());
+    QCOMPARE(dialog.TempEdit()->text(), temp.path());
+    QCOMPARE(dialog.LogEdit()->text(), log.path());
   }
 
   void settingsDialogChecksInOrder() {
@@ -643,7 +1052,7 @@ class ShellTest : public QObject {
     QVERIFY(!QFile::exists(out.path() + QStringLiteral("/shop.sql")));  // shop was not checked
     QStringList lines;
     for (int i = 0; i < frame->OutputWnd()->List()->rowCount(); ++i)
-      lines << frame->OutputWnd()->List()->item(i, 0)->text();
+      lines << frame->OutputWnd()->List()->CellText(i, 0);
     QVERIFY2(lines.join(QLatin1Char('\n')).contains(QStringLiteral("students")), qPrintable(lines.join(QLatin1Char('\n'))));
     QVERIFY(!frame->IsRunning());
   }
