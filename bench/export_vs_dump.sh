@@ -35,27 +35,6 @@ server_dir=$(qm_make_workdir qmdump)
 trap 'qm_server_kill; rm -rf "$server_dir"' EXIT
 trap 'exit 1' INT TERM
 
-# Starts mariadbd on a copy of DATA, with the options qm_server_start uses.
-start_server_on_copy() {
-  local data=$1 mariadbd
-  mariadbd=$(qm_find_program mariadbd mysqld) || qm_fail "mariadbd not found"
-  rm -rf "$server_dir/data"
-  cp -a "$data" "$server_dir/data"
-  mkdir -p "$server_dir/tmp"
-  QM_SERVER_DIR=$server_dir
-  local -a common user
-  mapfile -t common < <(qm_common_options)
-  mapfile -t user < <(qm_user_option)
-  QM_SERVER_PORT=$(qm_free_port) || qm_fail "no free TCP port found"
-  # The buffer pool holds the InnoDB table, as a server in use would.
-  "$mariadbd" --no-defaults "${user[@]}" --datadir="$server_dir/data" --tmpdir="$server_dir/tmp" \
-    --socket="$server_dir/sock" --pid-file="$server_dir/mariadbd.pid" --port="$QM_SERVER_PORT" \
-    --bind-address=127.0.0.1 --skip-name-resolve --log-error="$server_dir/server.log" \
-    "${common[@]}" --innodb-buffer-pool-size=512M >>"$server_dir/server.out" 2>&1 &
-  QM_SERVER_PID=$!
-  qm_wait_for_server || { qm_show_log; qm_fail "the server did not start"; }
-}
-
 # Peak resident memory in MB of a command (/usr/bin/time -v).
 peak_mb() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }'
@@ -67,7 +46,8 @@ results="$work/results.md"
 bench_table() {
   local kind=$1 table=$2
   local data="$work/$kind/data" out="$work/out-$table" dump="$work/dump-$table.sql"
-  start_server_on_copy "$data"
+  # The buffer pool holds the InnoDB table, as a server in use would.
+  qm_server_start_on_copy "$data" "$server_dir" --innodb-buffer-pool-size=512M
   local dump_cmd="mariadb-dump --no-defaults --socket=$server_dir/sock -uroot bench $table > $dump"
   local export_cmd="$cli export $data --script $out bench.$table 2>/dev/null"
   echo "== bench.$table ($kind)"

@@ -43,40 +43,13 @@ normalize() { sed -E 's/ AUTO_INCREMENT=[0-9]+//; s| /\* mariadb-5\.3 \*/||g'; }
 session="SET time_zone = '+00:00', sql_mode = 'NO_AUTO_VALUE_ON_ZERO',
   explicit_defaults_for_timestamp = 1;"
 
-# Starts mariadbd on a copy of a data folder that a clean shutdown left (the
-# library's qm_server_start makes a new one instead).
-start_on_copy() {
-  local data=$1 dir=$2 mariadbd attempt
-  mariadbd=$(qm_find_program mariadbd mysqld) || qm_fail "mariadbd not found"
-  mkdir -p "$dir/tmp"
-  cp -a "$data" "$dir/data"
-  QM_SERVER_DIR=$dir
-  local -a common user
-  mapfile -t common < <(qm_common_options)
-  mapfile -t user < <(qm_user_option)
-  # A port found free can be taken before the server binds it; a few tries.
-  for attempt in 1 2 3 4 5; do
-    QM_SERVER_PORT=$(qm_free_port) || qm_fail "no free TCP port found"
-    "$mariadbd" --no-defaults "${user[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" \
-      --socket="$dir/sock" --pid-file="$dir/mariadbd.pid" --port="$QM_SERVER_PORT" \
-      --bind-address=127.0.0.1 --skip-name-resolve --log-error="$dir/server.log" \
-      "${common[@]}" >>"$dir/server.out" 2>&1 &
-    QM_SERVER_PID=$!
-    if qm_wait_for_server; then return 0; fi
-    if ! grep -q "Address already in use" "$dir/server.log" 2>/dev/null; then break; fi
-    qm_server_kill
-  done
-  qm_show_log
-  qm_fail "the server did not start on the copy of $data"
-}
-
 total=0 same=0 failed=0 checksums=0
 for i in $(seq 1 $#); do
   fixture=${!i}
   statements="$workdir/statements-$i"
   mkdir -p "$statements"
   "$dump" "$fixture/data" "$statements" || qm_fail "$dump could not read every table of $fixture"
-  start_on_copy "$fixture/data" "$workdir/server-$i"
+  qm_server_start_on_copy "$fixture/data" "$workdir/server-$i"
 
   declare -A made=()  # twin databases made so far
   # One line per table; a fixture has a few hundred at most.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions that start and stop a private MariaDB server on loopback.
 # Sourced by tests/server/make_fixture.sh, samples/make-samples.sh and
 # engine/make_collation_table.sh; the caller sets "set -euo pipefail".
@@ -6,6 +7,10 @@
 #       Creates WORKDIR/data with mariadb-install-db and starts mariadbd on it
 #       (socket WORKDIR/sock, log WORKDIR/server.log, a free port on
 #       127.0.0.1). Returns when the server answers.
+#   qm_server_start_on_copy DATA WORKDIR [MARIADBD-OPTION]...
+#       Copies DATA, a data folder a clean shutdown left, to WORKDIR/data
+#       (replacing an earlier copy) and starts mariadbd on the copy the same
+#       way: a server writes into its data folder.
 #   qm_sql [MARIADB-OPTION]...   runs the mariadb client against the server.
 #   qm_server_stop               clean shutdown; waits until mariadbd exits.
 #   qm_server_kill               kills the server (for error paths).
@@ -67,9 +72,9 @@ qm_user_option() {
 
 # A TCP port on 127.0.0.1 that nothing listens on right now.
 qm_free_port() {
-  local port tries
+  local port _
   # Random probes; 50 tries is plenty on a machine that is not full of servers.
-  for tries in $(seq 1 50); do
+  for _ in $(seq 1 50); do
     port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
@@ -82,38 +87,63 @@ qm_free_port() {
 qm_server_start() {
   local workdir=$1
   shift
-  local mariadbd install_db
-  mariadbd=$(qm_find_program mariadbd mysqld) || qm_fail "mariadbd not found"
+  local install_db
   install_db=$(qm_find_program mariadb-install-db mysql_install_db) ||
     qm_fail "mariadb-install-db not found"
-  command -v mariadb >/dev/null 2>&1 || qm_fail "mariadb client not found"
-  command -v mariadb-admin >/dev/null 2>&1 || qm_fail "mariadb-admin not found"
+  qm_check_clients
 
-  QM_SERVER_DIR=$workdir
   mkdir -p "$workdir/data" "$workdir/tmp"
-  local -a common user extra
+  local -a common user
   mapfile -t common < <(qm_common_options)
   mapfile -t user < <(qm_user_option)
-  extra=("$@")
 
   # The bootstrap server keeps its temporary tables in TMPDIR: a folder of its
   # own, so two installs running at once cannot take each other's files.
   if ! TMPDIR="$workdir/tmp" "$install_db" --no-defaults "${user[@]}" --datadir="$workdir/data" \
         --auth-root-authentication-method=normal --skip-test-db \
-        "${common[@]}" "${extra[@]}" >"$workdir/install.log" 2>&1; then
+        "${common[@]}" "$@" >"$workdir/install.log" 2>&1; then
     cat "$workdir/install.log" >&2
     qm_fail "mariadb-install-db failed (log above)"
   fi
+  qm_server_launch "$workdir" "$@"
+}
 
-  local attempt
+qm_server_start_on_copy() {
+  local data=$1 workdir=$2
+  shift 2
+  [ -d "$data" ] || qm_fail "no data folder at $data"
+  qm_check_clients
+  rm -rf "$workdir/data"
+  mkdir -p "$workdir/tmp"
+  cp -a "$data" "$workdir/data" || qm_fail "copying $data failed"
+  qm_server_launch "$workdir" "$@"
+}
+
+qm_check_clients() {
+  command -v mariadb >/dev/null 2>&1 || qm_fail "mariadb client not found"
+  command -v mariadb-admin >/dev/null 2>&1 || qm_fail "mariadb-admin not found"
+}
+
+# Starts mariadbd on WORKDIR/data; returns when it answers.
+qm_server_launch() {
+  local workdir=$1
+  shift
+  local mariadbd
+  mariadbd=$(qm_find_program mariadbd mysqld) || qm_fail "mariadbd not found"
+  QM_SERVER_DIR=$workdir
+  local -a common user
+  mapfile -t common < <(qm_common_options)
+  mapfile -t user < <(qm_user_option)
+
+  local _
   # A port found free can be taken before the server binds it; retry a few times.
-  for attempt in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5; do
     QM_SERVER_PORT=$(qm_free_port) || qm_fail "no free TCP port found"
     "$mariadbd" --no-defaults "${user[@]}" --datadir="$workdir/data" \
       --tmpdir="$workdir/tmp" --socket="$workdir/sock" \
       --pid-file="$workdir/mariadbd.pid" --port="$QM_SERVER_PORT" \
       --bind-address=127.0.0.1 --skip-name-resolve --log-error="$workdir/server.log" \
-      "${common[@]}" "${extra[@]}" >>"$workdir/server.out" 2>&1 &
+      "${common[@]}" "$@" >>"$workdir/server.out" 2>&1 &
     QM_SERVER_PID=$!
     if qm_wait_for_server; then return 0; fi
     if grep -q "Address already in use" "$workdir/server.log" 2>/dev/null; then
