@@ -10,7 +10,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <set>
 #include <iterator>
 #include <utility>
 
@@ -242,7 +241,7 @@ void PrintCells(const std::vector<std::string>& cells, std::ostream& out) {
 }
 
 // The rows of the selected table: one page (turned to through the same
-// paging code as the "Next Records" button) or every page, each value
+// paging code as the "Next Records" button) or every row, each value
 // formatted once, straight into the output.
 int PrintRows(RecoverySession& session, const Options& o, const std::string& table, std::ostream& out,
               std::ostream& err) {
@@ -258,14 +257,14 @@ int PrintRows(RecoverySession& session, const Options& o, const std::string& tab
   for (const COLUMNDEF& c : session.table().definition().m_columns) headings.push_back(c.name);
   RowWriter writer(o.format, o.exact, false, out);
   writer.Begin(headings);
-  for (const ValueRow& row : pager.batch().rows) writer.Row(row);
-  // Every batch starts at a bookmark the batch before appended, after the
-  // bookmarks before it; a batch start met twice would be a loop.
-  std::set<std::pair<uint64_t, uint64_t>> starts;
-  while (o.all && pager.NextBatchExists()) {
-    const RowBookmark& next = pager.bookmarks().back();
-    if (!starts.insert({next.page, next.offset}).second) break;
-    session.OnNextRecords();
+  if (o.all) {
+    // Every row (from the first: --page goes without --all), read on as
+    // many threads as the table's storage allows.
+    session.ReadAllRows([&writer](const RowBatch& batch) {
+      for (const ValueRow& row : batch.rows) writer.Row(row);
+      return true;
+    });
+  } else {
     for (const ValueRow& row : pager.batch().rows) writer.Row(row);
   }
   writer.End();

@@ -8,6 +8,7 @@
 #include "definitions/trigger_script.h"
 #include "definitions/view_script.h"
 #include "engine/folder.h"
+#include "preview/ordered_rows.h"
 #include "run/messages.h"
 #include "values/value_text.h"
 
@@ -333,6 +334,7 @@ void RecoverySession::ShowStructureListing(const CatalogueNode& keys) {
 
 void RecoverySession::ReadTable(size_t tableIndex, const std::string& label) {
   TableFiles files{m_catalogue.TableBasePath(tableIndex), m_catalogue.TableDictionaryName(tableIndex)};
+  m_shownFiles = files;
   m_reader.ReadFrmFile(files.base + ".frm");
   m_reader.OpenRows(files, &m_system, m_externalValues, &m_damage);
   m_pager.Start(m_reader.rows());
@@ -345,6 +347,14 @@ void RecoverySession::ReadTable(size_t tableIndex, const std::string& label) {
   std::snprintf(caption, sizeof caption, "[%lld]", static_cast<long long>(m_pager.lastRow()));
   m_display.SetCaption(label + caption);
   ReportDamage(label);
+}
+
+bool RecoverySession::ReadAllRows(const std::function<bool(const RowBatch&)>& consume) {
+  if (!m_reader.rows()) return true;
+  auto openAnother = [this](DamageSink* sink) {
+    return m_reader.OpenAnotherSource(m_shownFiles, &m_system, m_externalValues, sink);
+  };
+  return ReadRowsInOrder(*m_reader.rows(), openAnother, OrderedReadOptions(), &m_damage, consume);
 }
 
 void RecoverySession::ShowBatch() {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -92,6 +93,11 @@ class RecoverySession {
   TreeItem ItemOfNode(NodeId node) const;
 
   const RecordPager& pager() const { return m_pager; }
+  // Every row of the table on show, from its first, handed to consume
+  // batch by batch in order (on the calling thread); large tables are read
+  // in ranges on several threads. What the readers pass over joins
+  // damage(). False when consume stopped it.
+  bool ReadAllRows(const std::function<bool(const RowBatch&)>& consume);
   const CTableReader& table() const { return m_reader; }
   const SystemTablespace& systemTablespace() const { return m_system; }
   // What the readers passed over in the table on show.
@@ -127,6 +133,7 @@ class RecoverySession {
   DamageReport m_damage;
   size_t m_damageReported = 0;
   std::string m_shownLabel;
+  TableFiles m_shownFiles;  // of the table whose rows are on show
   ExternalValues m_externalValues = ExternalValues::kPlaceholder;
   // The tree items of the catalogue's nodes, both ways.
   std::unordered_map<TreeItem, NodeId> m_itemNodes;
