@@ -59,6 +59,35 @@ enum class ChainResult { kRecord, kBroken, kTooLong };
 // deleted block (type, length, next and previous links).
 constexpr uint64_t kMinDeletedBlock = 20;
 
+// One step of the walk over the blocks of a dynamic-record file: what lies
+// at an offset, and where the walk goes on. The record walk and the search
+// for range starts take the same steps.
+struct BlockStep {
+  enum Kind { kUnreadable, kPassed, kRecordStart } kind = kUnreadable;
+  BlockInfo info;
+  uint32_t flags = 0;
+  uint64_t next = 0;  // always after the offset
+};
+
+BlockStep StepAt(MydWindow& window, uint64_t o, uint64_t fileLength) {
+  BlockStep s;
+  s.flags = DecodeBlockHeader(window.View(o, kBlockHeaderRead), o, &s.info);
+  if ((s.flags & kBlockError) ||
+      ((s.flags & kBlockDeleted) && (s.info.blockLength < kMinDeletedBlock || s.info.blockLength > fileLength - o))) {
+    // No block starts here (a deleted block is never shorter than its own
+    // header, nor longer than the file): the next one is looked for at the
+    // next boundary.
+    s.kind = BlockStep::kUnreadable;
+    s.next = Forward(o, 0);
+    return s;
+  }
+  // Deleted space, or a later block of a split record, is stepped over.
+  const bool start = (s.flags & kBlockFirst) && !(s.flags & (kBlockDeleted | kBlockOutOfSequence));
+  s.kind = start ? BlockStep::kRecordStart : BlockStep::kPassed;
+  s.next = Forward(o, s.info.dataPosition + s.info.blockLength);
+  return s;
+}
+
 }  // namespace
 
 MyisamRowSource::MyisamRowSource(const TableDefinition& def, const MyiImage& myi, File myd,
@@ -96,7 +125,7 @@ void MyisamRowSource::Damage(uint64_t offset, DamageUnit unit, const std::string
 void MyisamRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
   batch->Restart();
   if (myi_.format == RecordFormat::Dynamic)
-    WalkDynamicRecords(from.offset, batch);
+    WalkDynamicRecords(from.offset, UINT64_MAX, batch);
   else if (myi_.format == RecordFormat::Fixed)
     WalkFixedRecords(from.offset, UINT64_MAX, batch);
   batch->Finish();
@@ -111,6 +140,11 @@ uint64_t MyisamRowSource::FixedSlotLength(uint64_t fileLength) const {
 
 std::vector<RowBookmark> MyisamRowSource::RangeStarts(size_t parts, uint64_t minBytes) const {
   std::vector<RowBookmark> starts{First()};
+  if (myi_.format == RecordFormat::Dynamic) {
+    starts.clear();
+    for (uint64_t offset : DynamicRangeStarts(parts, minBytes)) starts.push_back(RowBookmark{0, offset});
+    return starts;
+  }
   const uint64_t fileLength = myd_.Length();
   const uint64_t step = FixedSlotLength(fileLength);
   if (myi_.format != RecordFormat::Fixed || step == 0) return starts;
@@ -123,9 +157,11 @@ std::vector<RowBookmark> MyisamRowSource::RangeStarts(size_t parts, uint64_t min
 }
 
 void MyisamRowSource::ReadRangeBatch(const RowBookmark& from, const RowBookmark& end, RowBatch* batch) {
-  if (myi_.format != RecordFormat::Fixed) return ReadBatch(from, batch);
   batch->Restart();
-  WalkFixedRecords(from.offset, end.offset, batch);
+  if (myi_.format == RecordFormat::Dynamic)
+    WalkDynamicRecords(from.offset, end.offset, batch);
+  else if (myi_.format == RecordFormat::Fixed)
+    WalkFixedRecords(from.offset, end.offset, batch);
   batch->Finish();
 }
 
@@ -163,7 +199,7 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* b
   }
 }
 
-void MyisamRowSource::WalkDynamicRecords(uint64_t start, RowBatch* batch) {
+void MyisamRowSource::WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch* batch) {
   const uint64_t fileLength = myd_.Length();
   MydWindow window(myd_, fileLength);
   std::vector<uint8_t> assembled, record;
@@ -205,30 +241,22 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, RowBatch* batch) {
 
   // Bounded by the file length: every round moves o forward (Forward).
   uint64_t o = start;
-  while (o < fileLength) {
-    BlockInfo info;
-    uint32_t flags = DecodeBlockHeader(window.View(o, kBlockHeaderRead), o, &info);
-    if (flags & kBlockError) {
-      // No block starts here: look for the next one at the next boundary.
+  end = std::min(end, fileLength);
+  while (o < end) {
+    const BlockStep step = StepAt(window, o, fileLength);
+    if (step.kind == BlockStep::kUnreadable) {
       if (stretch == kNoStretch) stretch = o;
-      o = Forward(o, 0);
-      continue;
-    }
-    if ((flags & kBlockDeleted) &&
-        (info.blockLength < kMinDeletedBlock || info.blockLength > fileLength - o)) {
-      // A deleted block is never shorter than its own header, nor longer
-      // than the file: this is no block header.
-      if (stretch == kNoStretch) stretch = o;
-      o = Forward(o, 0);
+      o = step.next;
       continue;
     }
     endStretch(o);
-    if (!(flags & kBlockFirst) || (flags & (kBlockDeleted | kBlockOutOfSequence))) {
-      // Deleted space, or a later block of a split record: step over it.
-      o = Forward(o, info.dataPosition + info.blockLength);
+    if (step.kind == BlockStep::kPassed) {
+      o = step.next;
       continue;
     }
-    const uint64_t after = Forward(o, info.dataPosition + info.blockLength);
+    const BlockInfo& info = step.info;
+    const uint32_t flags = step.flags;
+    const uint64_t after = step.next;
     bool ok = false;
     if ((flags & kBlockLast) && info.dataLength == info.recordLength) {
       // The whole record in one block: unpack it where it lies.
@@ -260,6 +288,27 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, RowBatch* batch) {
     }
   }
   endStretch(o < fileLength ? o : fileLength);
+}
+
+std::vector<uint64_t> MyisamRowSource::DynamicRangeStarts(size_t parts, uint64_t minBytes) const {
+  std::vector<uint64_t> starts{0};
+  const uint64_t fileLength = myd_.Length();
+  const uint64_t ranges = std::min<uint64_t>(parts, fileLength / std::max<uint64_t>(1, minBytes));
+  if (ranges < 2) return starts;
+  // The walk's own steps, headers only: a range starts at the first record
+  // start at or after each share of the file. Bounded by the file length:
+  // every step moves o forward.
+  MydWindow window(myd_, fileLength);
+  uint64_t o = 0;
+  for (uint64_t r = 1; r < ranges && o < fileLength;) {
+    const BlockStep step = StepAt(window, o, fileLength);
+    if (step.kind == BlockStep::kRecordStart && o >= r * (fileLength / ranges)) {
+      if (o > starts.back()) starts.push_back(o);
+      ++r;
+    }
+    o = step.next;
+  }
+  return starts;
 }
 
 }  // namespace qm

@@ -39,8 +39,9 @@ class MyisamRowSource : public RowSource {
 
   RowBookmark First() const override { return RowBookmark{0, 0}; }
   void ReadBatch(const RowBookmark& from, RowBatch* batch) override;
-  // Fixed-length records: ranges of whole slots. Dynamic records are found
-  // only by walking from the start, so they are one range.
+  // Fixed-length records: ranges of whole slots. Dynamic records: ranges
+  // that start where the walk from the file's start meets a record's first
+  // block (found by a walk over the block headers alone).
   std::vector<RowBookmark> RangeStarts(size_t parts, uint64_t minBytes) const override;
   void ReadRangeBatch(const RowBookmark& from, const RowBookmark& end, RowBatch* batch) override;
   uint64_t AutoIncrementCounter() const override { return myi_.autoIncrement; }
@@ -53,7 +54,8 @@ class MyisamRowSource : public RowSource {
   uint64_t FixedSlotLength(uint64_t fileLength) const;
   // end: where the records end (at most the file's length).
   void WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* batch);
-  void WalkDynamicRecords(uint64_t start, RowBatch* batch);
+  void WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch* batch);
+  std::vector<uint64_t> DynamicRangeStarts(size_t parts, uint64_t minBytes) const;
   void Damage(uint64_t offset, DamageUnit unit, const std::string& problem);
 
   const TableDefinition& def_;

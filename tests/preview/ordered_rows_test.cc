@@ -118,43 +118,61 @@ TEST(OrderedRows, EveryFixtureTableAsInSequence) {
   EXPECT_GT(cut, 10u);  // tables of InnoDB and of fixed MyISAM records
 }
 
-// A copy of a multi-level table with one leaf page in the middle damaged:
-// the range that holds it passes over it as the whole walk does.
-TEST(OrderedRows, DamagedLeafAsInSequence) {
+// Copies of tables with garbage written over the middle of their data: a
+// leaf page of a multi-level InnoDB table, the blocks of MyISAM dynamic
+// records (records split over several blocks among them), fixed-length
+// slots. The ranges pass
+// over the damage as the whole walk does, and report the same.
+TEST(OrderedRows, DamagedDataAsInSequence) {
   const char* root = std::getenv("QM_SERVER_FIXTURE");
   if (!root) GTEST_SKIP() << "no server fixture";
   CollationTable collations;
   ASSERT_TRUE(collations.LoadFile(SourceDir() + "/engine/" + kCollationFileName));
-  testing_util::TempDir dir;
-  const std::string from = std::string(root) + "/data/innodb_rows/many_rows";
-  const std::string base = dir.MakeFolder("innodb_rows") + "/many_rows";
-  std::filesystem::copy_file(from + ".frm", base + ".frm");
-  std::filesystem::copy_file(from + ".ibd", base + ".ibd");
+  struct Case {
+    const char* table;
+    const char* dataFile;
+    bool innodb;
+    bool damageSeen;  // fixed-length slots read any bytes as a record
+  } cases[] = {
+      {"innodb_rows/many_rows", ".ibd", true, true},
+      {"myisam_rows/rows_2500_dynamic", ".MYD", false, true},
+      {"myisam_rows/split_records", ".MYD", false, true},
+      {"myisam_rows/rows_2500", ".MYD", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    testing_util::TempDir dir;
+    const std::string table = c.table;
+    const std::string from = std::string(root) + "/data/" + table;
+    dir.MakeFolder(table.substr(0, table.find('/')));
+    const std::string base = dir.Path(table);
+    for (const char* extension : {".frm", ".ibd", ".MYD", ".MYI"})
+      if (std::filesystem::exists(from + extension)) std::filesystem::copy_file(from + extension, base + extension);
 
-  // The leaf pages, as the levels above list them: a range starts at each.
-  std::vector<RowBookmark> leaves;
-  {
-    CTableReader reader(collations);
-    ASSERT_TRUE(reader.ReadFrmFile(base + ".frm"));
-    ASSERT_TRUE(reader.OpenRows(TableFiles{base, "innodb_rows/many_rows"}, nullptr, ExternalValues::kReadInFull,
-                                nullptr));
-    leaves = reader.rows()->RangeStarts(100000, 1);
+    const std::string data = base + c.dataFile;
+    uint64_t at = std::filesystem::file_size(data) / 2;
+    if (c.innodb) {
+      // The middle of a leaf page in the middle (a range starts at each).
+      CTableReader reader(collations);
+      ASSERT_TRUE(reader.ReadFrmFile(base + ".frm"));
+      ASSERT_TRUE(reader.OpenRows(TableFiles{base, table}, nullptr, ExternalValues::kReadInFull, nullptr));
+      std::vector<RowBookmark> leaves = reader.rows()->RangeStarts(100000, 1);
+      ASSERT_GT(leaves.size(), 20u);
+      at = leaves[leaves.size() / 2].page * kInnoPageSize + 100;
+    }
+    {
+      std::fstream file(data, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(static_cast<std::streamoff>(at));
+      const std::string garbage(2000, '\xA5');
+      file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    Read sequential = Sequential(collations, base, table, nullptr);
+    EXPECT_EQ(!sequential.damage.empty(), c.damageSeen);
+    Read ranges = InRanges(collations, base, table, nullptr, 3);
+    EXPECT_GT(ranges.ranges, 1u);
+    EXPECT_EQ(ranges.rows, sequential.rows);
+    EXPECT_EQ(ranges.damage, sequential.damage);
   }
-  ASSERT_GT(leaves.size(), 20u);
-  {
-    // Garbage over the middle of a page in the middle.
-    std::fstream ibd(base + ".ibd", std::ios::in | std::ios::out | std::ios::binary);
-    ibd.seekp(static_cast<std::streamoff>(leaves[leaves.size() / 2].page * kInnoPageSize + 100));
-    const std::string garbage(2000, '\xA5');
-    ibd.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
-  }
-  Read sequential = Sequential(collations, base, "innodb_rows/many_rows", nullptr);
-  ASSERT_FALSE(sequential.damage.empty());
-  ASSERT_LT(sequential.rows.size(), 30000u);
-  Read ranges = InRanges(collations, base, "innodb_rows/many_rows", nullptr, 3);
-  EXPECT_GT(ranges.ranges, 1u);
-  EXPECT_EQ(ranges.rows, sequential.rows);
-  EXPECT_EQ(ranges.damage, sequential.damage);
 }
 
 // A consumer that stops: the read ends, with the batches handed over so far.
