@@ -26,6 +26,7 @@ class ScriptSink : public StatementSink {
   // The file of the next database is <stored>.sql; without it the name the
   // catalogue shows is used.
   void SetStoredDatabaseName(const std::string& stored) override { stored_ = stored; }
+  void SetDatabaseOptions(const DatabaseOptions& options) override { options_ = options; }
   bool BeginDatabase(const std::string& database, std::string* error) override;
   bool TableExists(const std::string&, const std::string&) override { return false; }
   bool Execute(const std::string& statement, std::string* error) override;
@@ -47,6 +48,7 @@ class ScriptSink : public StatementSink {
   std::string source_;
   std::string written_;   // the header's time
   std::string stored_;    // the next database's stored name
+  DatabaseOptions options_;  // the next database's defaults
   std::string path_;      // the script's own name
   std::string partPath_;  // the name it is written under until complete
   std::string lastScript_;

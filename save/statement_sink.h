@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "definitions/db_options.h"
+
 namespace qm {
 
 class StatementSink {
@@ -16,6 +18,9 @@ class StatementSink {
   // the data folder, which is safe in file names. A script file is named
   // after it; a server has no use for it.
   virtual void SetStoredDatabaseName(const std::string&) {}
+  // The defaults BeginDatabase creates that database with (its db.opt);
+  // none given: the server's own.
+  virtual void SetDatabaseOptions(const DatabaseOptions&) {}
   // Starts the statements of a database (its name as the catalogue shows
   // it). False, with the reason in *error, when nothing of it can be saved.
   virtual bool BeginDatabase(const std::string& database, std::string* error) = 0;

@@ -61,7 +61,7 @@ TEST(ScriptSink, WholeScript) {
             "SET @QM_OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS;\n"
             "SET @QM_OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS;\n"
             "SET @QM_OLD_SQL_MODE=@@SQL_MODE;\n"
-            "SET NAMES utf8mb4;\n"
+            "SET NAMES utf8mb4 COLLATE utf8mb4_general_ci;\n"
             "SET TIME_ZONE='+00:00';\n"
             "SET FOREIGN_KEY_CHECKS=0;\n"
             "SET UNIQUE_CHECKS=0;\n"
@@ -109,6 +109,26 @@ TEST(ScriptSink, HostileNames) {
     EXPECT_NE(text.find("\n" + c.use), std::string::npos) << text;
     EXPECT_NE(text.find("-- from the data folder /data /x\n"), std::string::npos) << text;
   }
+}
+
+// A database's defaults from its db.opt go into its CREATE DATABASE; the
+// next database without them gets none.
+TEST(ScriptSink, DatabaseDefaults) {
+  TempDir dir;
+  ScriptSink sink(dir.path(), "/d", Noon());
+  std::string error;
+  DatabaseOptions options;
+  options.charset = "latin1";
+  options.collation = "latin1_german1_ci";
+  sink.SetDatabaseOptions(options);
+  ASSERT_TRUE(sink.BeginDatabase("a", &error)) << error;
+  ASSERT_TRUE(sink.EndDatabase(&error)) << error;
+  ASSERT_TRUE(sink.BeginDatabase("b", &error)) << error;
+  ASSERT_TRUE(sink.EndDatabase(&error)) << error;
+  EXPECT_NE(ReadWholeFile(dir.path() + "/a.sql")
+                .find("\nCREATE DATABASE IF NOT EXISTS `a` CHARACTER SET latin1 COLLATE latin1_german1_ci;\n"),
+            std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir.path() + "/b.sql").find("\nCREATE DATABASE IF NOT EXISTS `b`;\n"), std::string::npos);
 }
 
 TEST(ScriptSink, NothingHalfDoneIsLeft) {
