@@ -7,18 +7,24 @@
 // way (its bit 4 is unused), so one list reads the files of both. Each name
 // is written in one of three ways:
 //   - for every server: MariaDB and MySQL 8 both know it and mean the same;
-//   - inside a MariaDB-only comment (/*M! ... */): names MySQL 8 does not
-//     know, or expands into more than MariaDB does, whose effect a trigger
-//     body does not depend on: combination modes (ANSI, ORACLE before
-//     MariaDB 10.3, TRADITIONAL ...), whose parts the mask holds too, and
-//     modes of other statements (NO_AUTO_CREATE_USER: GRANT;
-//     IGNORE_BAD_TABLE_OPTIONS, NO_*_OPTIONS: CREATE and SHOW CREATE
-//     TABLE). TIME_ROUND_FRACTIONAL is MySQL's default behaviour. A MariaDB
-//     server gets the mode exactly, a MySQL server all it can use;
+//   - inside a MariaDB-only comment (/*M! ... */), which MariaDB runs and
+//     MySQL skips: names whose effect a trigger body does not depend on,
+//     most of which MySQL 8 no longer knows. These are the combination
+//     modes (ANSI, TRADITIONAL, POSTGRESQL ...), whose parts the stored
+//     mode holds too (a server sets them together; MySQL 8's ANSI would add
+//     ONLY_FULL_GROUP_BY besides), the modes of other statements
+//     (NO_AUTO_CREATE_USER: GRANT; IGNORE_BAD_TABLE_OPTIONS and the
+//     NO_*_OPTIONS: CREATE and SHOW CREATE TABLE), and TIME_ROUND_FRACTIONAL,
+//     which is what MySQL does anyway. A MariaDB server gets the mode exactly,
+//     a MySQL server every part it can use;
 //   - for every server although only MariaDB knows them: modes that change
 //     what a body means (EMPTY_STRING_IS_NULL, SIMULTANEOUS_ASSIGNMENT, and
 //     ORACLE from MariaDB 10.3 on, which parses PL/SQL): a server without
 //     them refuses the statement instead of running the body otherwise.
+// ORACLE as MySQL 5 and MariaDB before 10.3 stored it (a combination mode,
+// told apart by SIMULTANEOUS_ASSIGNMENT, which 10.3 sets with it) is left
+// out: its parts are in the stored mode, and a newer MariaDB would read the
+// body as PL/SQL.
 #ifndef QUARRIMEND_SAVE_SQL_MODE_H_
 #define QUARRIMEND_SAVE_SQL_MODE_H_
 
