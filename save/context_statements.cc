@@ -81,19 +81,23 @@ std::string SetStatement(const std::vector<std::pair<std::string, std::string>>&
 
 // The statements around create for the character set and collation given
 // (empty or the export's own: no change) and, when mode is given, the SQL
-// mode.
+// mode. With another client character set, out->charset names it, and the
+// connection's collation is kept and set back whether it changes or not: a
+// script's client switches the character set with SET NAMES, which sets
+// the collation too.
 void AddContext(const std::string& client, const std::string& connection, const SqlModeNames* mode,
                 ObjectStatements* out) {
   std::vector<ContextVariable> changed;
   std::vector<std::pair<std::string, std::string>> names;
-  if (!client.empty() && client != kExportCharset) {
+  const bool otherClient = !client.empty() && client != kExportCharset;
+  const bool otherConnection = !connection.empty() && connection != kExportCollation;
+  if (otherClient) {
     changed.push_back(kClient);
     names.emplace_back(kClient.variable, client);
+    out->charset = client;
   }
-  if (!connection.empty() && connection != kExportCollation) {
-    changed.push_back(kConnection);
-    names.emplace_back(kConnection.variable, connection);
-  }
+  if (otherClient || otherConnection) changed.push_back(kConnection);
+  if (otherConnection) names.emplace_back(kConnection.variable, connection);
   // The SQL mode is set after the character set and back before it.
   if (mode) changed.insert(changed.begin(), kSqlMode);
   std::vector<std::pair<std::string, std::string>> keep, restore;

@@ -10,9 +10,11 @@
 // statements keep the export's own values in user variables, set the
 // object's, create it, and set the export's back:
 //   SET @QM_CONTEXT_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT, ...
+//   (charset latin1)               a script's client reads the next in latin1
 //   SET CHARACTER_SET_CLIENT=latin1, COLLATION_CONNECTION=latin1_swedish_ci
 //   SET SQL_MODE='PIPES_AS_CONCAT'
 //   CREATE TRIGGER ...             (its bytes as stored: latin1)
+//   (charset utf8mb4)
 //   SET SQL_MODE=@QM_CONTEXT_SQL_MODE, CHARACTER_SET_CLIENT=...
 #ifndef QUARRIMEND_SAVE_CONTEXT_STATEMENTS_H_
 #define QUARRIMEND_SAVE_CONTEXT_STATEMENTS_H_
@@ -37,6 +39,7 @@ constexpr char kExportSqlMode[] = "NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES";
 struct ObjectStatements {
   std::string note;              // a remark for a person reading a script; may be empty
   std::string keep;              // keeps the session's values; empty when none change
+  std::string charset;           // the character set set and create are in; empty: the export's
   std::vector<std::string> set;  // the object's creation context
   std::string create;            // CREATE TRIGGER or CREATE VIEW
   std::string restore;           // sets the kept values back; empty when none change

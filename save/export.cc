@@ -394,10 +394,12 @@ bool RunObject(StatementSink& sink, const ObjectStatements& object, bool trigger
                ExportProgress& progress, ExportTotals& totals, std::string* error) {
   if (!object.note.empty()) sink.Comment(object.note);
   if (!object.keep.empty() && !sink.Execute(object.keep, error)) return false;
+  if (!object.charset.empty()) sink.SetClientCharset(object.charset);
   bool created = true;
   for (const std::string& statement : object.set)
     if (!(created = sink.Execute(statement, error))) break;
   if (created) created = trigger ? sink.ExecuteTrigger(object.create, error) : sink.Execute(object.create, error);
+  if (!object.charset.empty()) sink.SetClientCharset(std::string());
   std::string restoreError;
   if (!object.restore.empty() && !sink.Execute(object.restore, &restoreError)) {
     ++totals.errors;

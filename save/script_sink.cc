@@ -161,6 +161,12 @@ bool ScriptSink::ExecuteTrigger(const std::string& statement, std::string* error
   return true;
 }
 
+void ScriptSink::SetClientCharset(const std::string& charset) {
+  if (!file_.IsOpen()) return;
+  // The name comes from a file only when IsCharsetName took it: a word.
+  Write("charset " + (charset.empty() ? std::string(kExportCharset) : charset) + "\n");
+}
+
 void ScriptSink::Comment(const std::string& text) {
   if (!file_.IsOpen()) return;
   std::string lines;

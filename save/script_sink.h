@@ -31,6 +31,9 @@ class ScriptSink : public StatementSink {
   bool TableExists(const std::string&, const std::string&) override { return false; }
   bool Execute(const std::string& statement, std::string* error) override;
   bool ExecuteTrigger(const std::string& statement, std::string* error) override;
+  // A "charset NAME" line: the client's own command, which also sets the
+  // session's character sets (SET NAMES).
+  void SetClientCharset(const std::string& charset) override;
   void Comment(const std::string& text) override;
   bool EndDatabase(std::string* error) override;
   void AbandonDatabase() override;

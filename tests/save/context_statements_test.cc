@@ -105,32 +105,40 @@ TEST(ContextStatements, Triggers) {
   struct Case {
     const char* what;
     StoredTrigger trigger;
-    std::string keep;
+    std::string keep, charset;
     std::vector<std::string> set;
     std::string create, restore;
   } cases[] = {
       {"latin1 client, its bytes as stored",
        Trigger("CREATE TRIGGER t SET @a='caf\xE9'", true, kMariaDbDefault, "latin1", "latin1_swedish_ci"), keepAll,
+       "latin1",
        {"SET CHARACTER_SET_CLIENT=latin1, COLLATION_CONNECTION=latin1_swedish_ci",
         "SET SQL_MODE=CONCAT('STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION' "
         "/*M!, ',NO_AUTO_CREATE_USER'*/)"},
        "CREATE TRIGGER t SET @a='caf\xE9'", restoreAll},
+      // A script's client switches with SET NAMES, which sets the collation:
+      // it is kept and set back too.
+      {"another client character set, the export's collation",
+       Trigger("CREATE TRIGGER t x", true, 6, "latin1", "utf8mb4_general_ci"), keepAll, "latin1",
+       {"SET CHARACTER_SET_CLIENT=latin1", "SET SQL_MODE='PIPES_AS_CONCAT,ANSI_QUOTES'"}, "CREATE TRIGGER t x",
+       restoreAll},
       {"the export's own character set: the mode alone",
        Trigger("CREATE TRIGGER t x", true, 6, "utf8mb4", "utf8mb4_general_ci"), "SET @QM_CONTEXT_SQL_MODE=@@SQL_MODE",
-       {"SET SQL_MODE='PIPES_AS_CONCAT,ANSI_QUOTES'"}, "CREATE TRIGGER t x", "SET SQL_MODE=@QM_CONTEXT_SQL_MODE"},
+       "", {"SET SQL_MODE='PIPES_AS_CONCAT,ANSI_QUOTES'"}, "CREATE TRIGGER t x", "SET SQL_MODE=@QM_CONTEXT_SQL_MODE"},
       {"another collation of the export's character set",
        Trigger("CREATE TRIGGER t x", false, 0, "utf8mb4", "utf8mb4_unicode_ci"),
-       "SET @QM_CONTEXT_COLLATION_CONNECTION=@@COLLATION_CONNECTION",
+       "SET @QM_CONTEXT_COLLATION_CONNECTION=@@COLLATION_CONNECTION", "",
        {"SET COLLATION_CONNECTION=utf8mb4_unicode_ci"}, "CREATE TRIGGER t x",
        "SET COLLATION_CONNECTION=@QM_CONTEXT_COLLATION_CONNECTION"},
       {"nothing stored (MySQL 5.0): read as UTF-8 in the export's session",
-       Trigger("CREATE TRIGGER t SET @a='caf\xE9'", false, 0, "", ""), "", {},
+       Trigger("CREATE TRIGGER t SET @a='caf\xE9'", false, 0, "", ""), "", "", {},
        "CREATE TRIGGER t SET @a='caf\xC3\xA9'", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ObjectStatements s = StatementsOfTrigger(c.trigger);
     EXPECT_EQ(s.keep, c.keep);
+    EXPECT_EQ(s.charset, c.charset);
     EXPECT_EQ(s.set, c.set);
     EXPECT_EQ(s.create, c.create);
     EXPECT_EQ(s.restore, c.restore);
@@ -208,6 +216,8 @@ TEST(ContextStatements, Views) {
     SCOPED_TRACE(c.what);
     ObjectStatements s = StatementsOfView(c.view);
     EXPECT_EQ(s.keep, c.keep);
+    // The statements are in the client's character set exactly when it is set.
+    EXPECT_EQ(s.charset.empty(), s.set.empty() || s.set[0].find("CHARACTER_SET_CLIENT") == std::string::npos);
     EXPECT_EQ(s.set, c.set);
     EXPECT_EQ(s.create, c.create);
     EXPECT_EQ(s.restore, c.restore);

@@ -45,6 +45,9 @@ TEST(ScriptSink, WholeScript) {
   EXPECT_TRUE(sink.Execute("INSERT INTO `t` (`a`) VALUES (1),(2)", &error));
   sink.Comment("t: 1 record skipped\n-- */ DROP TABLE t;");
   EXPECT_TRUE(sink.ExecuteTrigger("CREATE TRIGGER x BEFORE INSERT ON t FOR EACH ROW SET @a = '$$$'", &error));
+  sink.SetClientCharset("sjis");
+  EXPECT_TRUE(sink.Execute("CREATE VIEW v AS SELECT '\x83\x5C' AS so", &error));
+  sink.SetClientCharset("");
   ASSERT_TRUE(sink.EndDatabase(&error)) << error;
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"my@002ddb.sql"});
   EXPECT_EQ(sink.lastScript(), dir.path() + "/my@002ddb.sql");
@@ -77,6 +80,9 @@ TEST(ScriptSink, WholeScript) {
             "CREATE TRIGGER x BEFORE INSERT ON t FOR EACH ROW SET @a = '$$$'\n"
             "$$$$\n"
             "DELIMITER ;\n"
+            "charset sjis\n"
+            "CREATE VIEW v AS SELECT '\x83\x5C' AS so;\n"
+            "charset utf8mb4\n"
             "\n"
             "SET SQL_MODE=@QM_OLD_SQL_MODE;\n"
             "SET UNIQUE_CHECKS=@QM_OLD_UNIQUE_CHECKS;\n"

@@ -3,9 +3,9 @@
 -- recreates them in another session gets other values or fails.
 --
 -- This file is not all UTF-8: after SET NAMES latin1 the statements are in
--- latin1 bytes (e-acute is E9), after SET NAMES cp1251 in cp1251 bytes; the
--- client passes them on as they are and the server reads them in the
--- character set named.
+-- latin1 bytes (e-acute is E9), after SET NAMES cp1251 in cp1251 bytes,
+-- after charset sjis in Shift-JIS bytes; the client passes them on as they
+-- are and the server reads them in the character set named.
 --
 -- Each trigger of ctx_latin1.modes sets one column of the row being
 -- inserted; the row with id 1 is what this server made of them, and a
@@ -58,3 +58,11 @@ SET NAMES cp1251 COLLATE cp1251_bin;
 CREATE VIEW ctx_cp1251.greeting AS SELECT 'привет' AS word, LENGTH('привет') AS bytes,
   'привет' = 'ѕ–»¬≈“' AS same;
 CREATE VIEW ctx_cp1251.`слова` AS SELECT word, bytes FROM ctx_cp1251.greeting;
+
+-- A view of a Shift-JIS client: the second byte of the katakana SO (83 5C)
+-- is a backslash to a reader that does not know the character set. The
+-- command-line client is told the character set (its charset command, which
+-- also sets the session's) to find where the statement ends.
+charset sjis
+CREATE VIEW ctx_latin1.sjis_word AS SELECT 'Г\' AS word, LENGTH('Г\') AS bytes;
+charset utf8mb4
