@@ -85,6 +85,42 @@ size_t FindTriggerKeyword(std::string_view s) {
 }
 
 
+// The numbers of a sql_modes= line, one per trigger, separated by spaces;
+// an item that is no number reads as absent. Appended to *modes.
+void ReadSqlModes(ByteView value, std::vector<std::pair<bool, uint64_t>>* modes) {
+  size_t i = 0;
+  // Each pass consumes one item and the spaces after it: bounded by the
+  // value's size.
+  while (i < value.size()) {
+    size_t end = i;
+    while (end < value.size() && value.u8(end) != ' ') ++end;
+    uint64_t mode = 0;
+    bool number = end > i;
+    for (size_t k = i; k < end && number; ++k) {
+      uint8_t c = value.u8(k);
+      // Twenty digits may already overflow: checked before each step.
+      if (c < '0' || c > '9' || mode > (UINT64_MAX - (c - '0')) / 10) {
+        number = false;
+      } else {
+        mode = mode * 10 + (c - '0');
+      }
+    }
+    modes->emplace_back(number, number ? mode : 0);
+    i = end;
+    while (i < value.size() && value.u8(i) == ' ') ++i;
+  }
+}
+
+// The items of the list value of the first line starting with key.
+std::vector<std::string> ListOf(ByteView file, std::string_view key) {
+  bool found = false;
+  ByteView value = FirstLineValue(file, key, &found);
+  std::vector<std::string> items;
+  // A damaged list still gives the items read before the damage.
+  if (found) ReadQuotedList(value, &items);
+  return items;
+}
+
 void AppendScriptBlock(const std::string& statement, std::string* script) {
   std::string delimiter = DelimiterFor(statement);
   *script += "DELIMITER " + delimiter + "\n";
@@ -158,6 +194,43 @@ std::vector<std::string> TriggerStatementsFromText(std::string_view bytes) {
     if (!statement.empty()) statements.push_back(std::move(statement));
   }
   return statements;
+}
+
+std::vector<StoredTrigger> StoredTriggersFromText(std::string_view bytes) {
+  ByteView file(bytes);
+  std::vector<StoredTrigger> triggers;
+  const std::vector<std::string> definitions = ListOf(file, "triggers=");
+  if (definitions.empty()) return triggers;
+  bool found = false;
+  std::vector<std::pair<bool, uint64_t>> modes;
+  ByteView modeLine = FirstLineValue(file, "sql_modes=", &found);
+  if (found) ReadSqlModes(modeLine, &modes);
+  const std::vector<std::string> clients = ListOf(file, "client_cs_names=");
+  const std::vector<std::string> connections = ListOf(file, "connection_cl_names=");
+  const std::vector<std::string> databases = ListOf(file, "db_cl_names=");
+  // The lists are parallel: item k of each belongs to trigger k, also when
+  // trigger k itself is left out below.
+  for (size_t k = 0; k < definitions.size(); ++k) {
+    StoredTrigger trigger;
+    trigger.statement = TriggerStatementWithoutDefiner(definitions[k]);
+    if (trigger.statement.empty()) continue;
+    CreationContext& context = trigger.context;
+    if (k < modes.size()) {
+      context.hasSqlMode = modes[k].first;
+      context.sqlMode = modes[k].second;
+    }
+    if (k < clients.size()) context.clientCharset = CharsetNameOrEmpty(clients[k]);
+    if (k < connections.size()) context.connectionCollation = CharsetNameOrEmpty(connections[k]);
+    if (k < databases.size()) context.databaseCollation = CharsetNameOrEmpty(databases[k]);
+    triggers.push_back(std::move(trigger));
+  }
+  return triggers;
+}
+
+std::vector<StoredTrigger> StoredTriggers(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFilePrefix(path, kMaxTriggerFileSize, &bytes)) return {};
+  return StoredTriggersFromText(ByteView(bytes).chars());
 }
 
 std::vector<std::string> TriggerStatements(const std::string& path) {

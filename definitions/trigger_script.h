@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "definitions/creation_context.h"
+
 namespace qm {
 
 // Receives the statements when they are sent to a server instead of being
@@ -43,6 +45,23 @@ std::string TriggerStatementWithoutDefiner(std::string_view stored);
 // holds no trigger.
 std::vector<std::string> TriggerStatements(const std::string& path);
 std::vector<std::string> TriggerStatementsFromText(std::string_view bytes);
+
+// One trigger of a trigger file as the export recreates it: its CREATE
+// TRIGGER statement without the definer clause, in the bytes the file holds
+// (those of the client's character set it was created with, which the
+// context names), and the session it was created in. The file's lines
+// sql_modes=, client_cs_names=, connection_cl_names= and db_cl_names= list
+// one item per trigger, in the order of its triggers= line.
+struct StoredTrigger {
+  std::string statement;
+  CreationContext context;
+};
+
+// The triggers of a trigger file, in file order; an item of a list that is
+// damaged or short leaves that part of the context empty. Empty when the
+// file cannot be opened or holds no trigger.
+std::vector<StoredTrigger> StoredTriggers(const std::string& path);
+std::vector<StoredTrigger> StoredTriggersFromText(std::string_view bytes);
 
 // A delimiter for a CREATE TRIGGER statement that does not occur in it:
 // "$$", or a longer run of '$' than any in it.

@@ -86,16 +86,45 @@ std::string SecurityClause(ByteView file) {
 
 }  // namespace
 
-std::string ViewStatementWithoutDefinerFromText(const std::string& path, std::string_view bytes) {
+bool StoredViewFromText(const std::string& path, std::string_view bytes, StoredView* view) {
+  *view = StoredView();
   ByteView file(bytes);
   bool found = false;
   ByteView query = FirstLineValue(file, "query=", &found);
-  if (!found || query.empty()) return std::string();
-  std::string statement = "CREATE ALGORITHM=" + AlgorithmClause(file) + " SQL SECURITY " + SecurityClause(file) +
-                          " VIEW `" + QuoteIdentifierBody(ViewNameFromPath(path)) + "` AS ";
-  statement += Utf8OrCp1252(UnescapeValue(query));
-  statement += CheckOptionClause(file);
+  if (!found || query.empty()) return false;
+  view->name = ViewNameFromPath(path);
+  view->algorithm = AlgorithmClause(file);
+  view->security = SecurityClause(file);
+  view->query = UnescapeValue(query);
+  view->queryUtf8 = UnescapeValue(FirstLineValue(file, "view_body_utf8=", &found));
+  view->checkOption = CheckOptionClause(file);
+  view->context.clientCharset = CharsetNameOrEmpty(FirstLineValue(file, "client_cs_name=", &found).chars());
+  view->context.connectionCollation =
+      CharsetNameOrEmpty(FirstLineValue(file, "connection_cl_name=", &found).chars());
+  return true;
+}
+
+bool ReadStoredView(const std::string& path, StoredView* view) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFilePrefix(path, kMaxViewFileSize, &bytes)) {
+    *view = StoredView();
+    return false;
+  }
+  return StoredViewFromText(path, ByteView(bytes).chars(), view);
+}
+
+std::string CreateViewStatement(const StoredView& view, std::string_view name, std::string_view query) {
+  std::string statement = "CREATE ALGORITHM=" + view.algorithm + " SQL SECURITY " + view.security + " VIEW `" +
+                          QuoteIdentifierBody(std::string(name)) + "` AS ";
+  statement += query;
+  statement += view.checkOption;
   return statement;
+}
+
+std::string ViewStatementWithoutDefinerFromText(const std::string& path, std::string_view bytes) {
+  StoredView view;
+  if (!StoredViewFromText(path, bytes, &view)) return std::string();
+  return CreateViewStatement(view, view.name, Utf8OrCp1252(view.query));
 }
 
 std::string ViewStatementWithoutDefiner(const std::string& path) {

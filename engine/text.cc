@@ -1,6 +1,9 @@
 #include "engine/text.h"
 
+#include <iconv.h>
+
 #include <ctime>
+#include <utility>
 
 namespace qm {
 
@@ -133,6 +136,27 @@ bool IsValidUtf8(std::string_view bytes) {
 
 std::string Utf8OrCp1252(std::string_view bytes) {
   return IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
+}
+
+bool Utf8ToEncoding(std::string_view text, const char* encoding, std::string* out) {
+  out->clear();
+  if (!IsValidUtf8(text)) return false;
+  iconv_t converter = iconv_open(encoding, "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  // A character takes at most four bytes in any encoding named here, and at
+  // least one in UTF-8; the rest is room for a shift sequence.
+  std::string buffer(text.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* to = buffer.data();
+  size_t toLeft = buffer.size();
+  bool converted = iconv(converter, &in, &inLeft, &to, &toLeft) != static_cast<size_t>(-1) && inLeft == 0 &&
+                   iconv(converter, nullptr, nullptr, &to, &toLeft) != static_cast<size_t>(-1);
+  iconv_close(converter);
+  if (!converted) return false;
+  buffer.resize(buffer.size() - toLeft);
+  *out = std::move(buffer);
+  return true;
 }
 
 std::string Utf8ToUtf16le(std::string_view text) {

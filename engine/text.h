@@ -18,6 +18,11 @@ std::string Cp1252ToUtf8UntilZero(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 // bytes as they are when they are valid UTF-8, else through Windows-1252.
 std::string Utf8OrCp1252(std::string_view bytes);
+// UTF-8 text in the character encoding the C library's iconv knows as
+// encoding ("CP1252", "SHIFT_JIS" ...). False, *out unspecified, when the
+// encoding is unknown, the text is not UTF-8, or a character has no form in
+// the encoding.
+bool Utf8ToEncoding(std::string_view text, const char* encoding, std::string* out);
 // Appends the UTF-8 form of a code point (replacement character when invalid).
 void AppendUtf8(std::string* out, uint32_t code_point);
 // UTF-8 text to UTF-16LE bytes; invalid sequences become U+FFFD.

@@ -1,8 +1,10 @@
-// A trigger file's bytes to its script, and to a sink.
+// A trigger file's bytes to its script, to a sink, and to its triggers with
+// the sessions they were created in.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "definitions/trigger_script.h"
 
@@ -22,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string script = qm::BuildTriggerScriptFromText(bytes);
   CountingSink sink;
   qm::BuildTriggerScriptFromText(bytes, &sink);
+  std::vector<qm::StoredTrigger> triggers = qm::StoredTriggersFromText(bytes);
   (void)script;
+  (void)triggers;
   return 0;
 }

@@ -1,4 +1,5 @@
-// A view file's bytes to its CREATE VIEW statement.
+// A view file's bytes to its CREATE VIEW statement, and to the view with the
+// session it was created in.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t cut = bytes.find('\n');
   std::string path = cut == std::string_view::npos ? std::string() : std::string(bytes.substr(0, cut));
   std::string statement = qm::BuildViewScriptFromText(path, bytes);
+  qm::StoredView view;
+  if (qm::StoredViewFromText(path, bytes, &view)) statement = qm::CreateViewStatement(view, view.name, view.query);
   (void)statement;
   return 0;
 }

@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <utility>
 
+#include "definitions/db_options.h"
 #include "definitions/file_name.h"
 #include "definitions/sql_type_name.h"
 #include "definitions/trigger_script.h"
 #include "definitions/view_script.h"
 #include "engine/damage.h"
 #include "engine/folder.h"
+#include "engine/text.h"
 #include "preview/ordered_rows.h"
 #include "preview/table_reader.h"
+#include "save/context_statements.h"
 #include "save/create_table.h"
 #include "save/sql_text.h"
 
@@ -305,7 +308,9 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
 struct ViewJob {
   size_t index;
   std::string name;
-  std::string statement;
+  std::string statement;     // in UTF-8: where the names of other views are looked for
+  StoredView stored;         // what the statements to run are made from
+  bool readable = false;
   std::vector<size_t> uses;  // positions of the other views it names
   bool done = false;
 };
@@ -319,7 +324,8 @@ std::vector<ViewJob> OrderViews(const Catalogue& catalogue, const std::vector<si
     ViewJob job;
     job.index = v;
     job.name = ViewNameFromPath(catalogue.m_viewFiles[v]);
-    job.statement = ViewStatementWithoutDefiner(catalogue.m_viewFiles[v]);
+    job.readable = ReadStoredView(catalogue.m_viewFiles[v], &job.stored);
+    if (job.readable) job.statement = CreateViewStatement(job.stored, job.stored.name, Utf8OrCp1252(job.stored.query));
     jobs.push_back(std::move(job));
   }
   for (size_t i = 0; i < jobs.size(); ++i) {
@@ -346,6 +352,28 @@ std::vector<ViewJob> OrderViews(const Catalogue& catalogue, const std::vector<si
     ordered.push_back(jobs[pick]);
   }
   return ordered;
+}
+
+// Runs the statements of a view or trigger: its creation context, its
+// CREATE statement, and the export's session set back. False, with the
+// reason, when the object was not created. The session is set back whenever
+// its values were kept; a failure to do so is reported on its own line.
+bool RunObject(StatementSink& sink, const ObjectStatements& object, bool trigger, const std::string& label,
+               ExportProgress& progress, ExportTotals& totals, std::string* error) {
+  if (!object.note.empty()) sink.Comment(object.note);
+  if (!object.keep.empty() && !sink.Execute(object.keep, error)) return false;
+  if (!object.charset.empty()) sink.SetClientCharset(object.charset);
+  bool created = true;
+  for (const std::string& statement : object.set)
+    if (!(created = sink.Execute(statement, error))) break;
+  if (created) created = trigger ? sink.ExecuteTrigger(object.create, error) : sink.Execute(object.create, error);
+  if (!object.charset.empty()) sink.SetClientCharset(std::string());
+  std::string restoreError;
+  if (!object.restore.empty() && !sink.Execute(object.restore, &restoreError)) {
+    ++totals.errors;
+    progress.Line(label + ": the session's settings could not be set back: " + restoreError);
+  }
+  return created;
 }
 
 std::string Seconds(double s) {
@@ -472,6 +500,7 @@ ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* syste
     const std::string database = DatabaseName(catalogue, d);
     std::string error;
     sink.SetStoredDatabaseName(StoredDatabaseName(catalogue, d));
+    sink.SetDatabaseOptions(ReadDatabaseOptions(catalogue.m_databaseFolders[d]));
     if (!sink.BeginDatabase(database, &error)) {
       ++totals.errors;
       progress.Line("database " + database + ": nothing of it is saved: " + error);
@@ -501,13 +530,13 @@ ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* syste
         progress.Line(label + ": view exists on the server, skipped");
         continue;
       }
-      if (v.statement.empty()) {
+      if (!v.readable) {
         ++totals.errors;
         sink.Comment("view " + v.name + ": its file cannot be read");
         progress.Line(label + ": the view's file cannot be read");
         continue;
       }
-      if (sink.Execute(v.statement, &error)) {
+      if (RunObject(sink, StatementsOfView(v.stored), false, label, progress, totals, &error)) {
         ++totals.views;
         progress.Line(label + ": view");
       } else {
@@ -525,16 +554,16 @@ ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* syste
       }
       const TriggerEntry& entry = catalogue.m_triggers[g];
       const std::string label = database + "." + DecodeFileName(Stem(entry.fileName));
-      std::vector<std::string> statements = TriggerStatements(JoinPath(entry.folder, entry.fileName));
-      if (statements.empty()) {
+      std::vector<StoredTrigger> triggers = StoredTriggers(JoinPath(entry.folder, entry.fileName));
+      if (triggers.empty()) {
         ++totals.errors;
         sink.Comment("trigger file " + entry.fileName + ": no trigger can be read from it");
         progress.Line(label + ": no trigger can be read from its trigger file");
         continue;
       }
       size_t written = 0;
-      for (const std::string& statement : statements) {
-        bool created = sink.ExecuteTrigger(statement, &error);
+      for (const StoredTrigger& trigger : triggers) {
+        bool created = RunObject(sink, StatementsOfTrigger(trigger), true, label, progress, totals, &error);
         if (sink.RunsStatements()) progress.Line(created ? kTriggerCreated : kTriggerFailed);
         if (created) {
           ++written;

@@ -9,6 +9,7 @@
 
 #include "definitions/trigger_script.h"
 #include "engine/folder.h"
+#include "save/context_statements.h"
 #include "save/sql_text.h"
 
 namespace qm {
@@ -80,6 +81,8 @@ bool ScriptSink::BeginDatabase(const std::string& database, std::string* error) 
   Discard();
   std::string stem = stored_.empty() ? database : stored_;
   stored_.clear();
+  const DatabaseOptions options = options_;
+  options_ = DatabaseOptions();
   // A name that is no file name (a separator in it, or a dot name) cannot
   // name a script.
   if (stem.empty() || stem == "." || stem == ".." || stem.find('/') != std::string::npos) {
@@ -115,13 +118,14 @@ bool ScriptSink::BeginDatabase(const std::string& database, std::string* error) 
   // Rows go in as they were: no checks of other tables' keys while tables
   // fill, id 0 stays 0, and a date the original server took in
   // ALLOW_INVALID_DATES mode (2024-02-30) is not turned into a zero date.
-  header +=
-      "SET NAMES utf8mb4;\n"
-      "SET TIME_ZONE='+00:00';\n"
-      "SET FOREIGN_KEY_CHECKS=0;\n"
-      "SET UNIQUE_CHECKS=0;\n"
-      "SET SQL_MODE='NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES';\n\n";
-  header += "CREATE DATABASE IF NOT EXISTS " + QuoteIdentifier(database) + ";\n";
+  header += std::string("SET NAMES ") + kExportCharset + " COLLATE " + kExportCollation +
+            ";\n"
+            "SET TIME_ZONE='+00:00';\n"
+            "SET FOREIGN_KEY_CHECKS=0;\n"
+            "SET UNIQUE_CHECKS=0;\n"
+            "SET SQL_MODE='" +
+            kExportSqlMode + "';\n\n";
+  header += CreateDatabaseStatement(database, options) + ";\n";
   header += UseStatement(database);
   if (!Write(header)) {
     if (error) *error = ErrorText("cannot write", partPath_);
@@ -155,6 +159,12 @@ bool ScriptSink::ExecuteTrigger(const std::string& statement, std::string* error
     return false;
   }
   return true;
+}
+
+void ScriptSink::SetClientCharset(const std::string& charset) {
+  if (!file_.IsOpen()) return;
+  // The name comes from a file only when IsCharsetName took it: a word.
+  Write("charset " + (charset.empty() ? std::string(kExportCharset) : charset) + "\n");
 }
 
 void ScriptSink::Comment(const std::string& text) {

@@ -26,10 +26,14 @@ class ScriptSink : public StatementSink {
   // The file of the next database is <stored>.sql; without it the name the
   // catalogue shows is used.
   void SetStoredDatabaseName(const std::string& stored) override { stored_ = stored; }
+  void SetDatabaseOptions(const DatabaseOptions& options) override { options_ = options; }
   bool BeginDatabase(const std::string& database, std::string* error) override;
   bool TableExists(const std::string&, const std::string&) override { return false; }
   bool Execute(const std::string& statement, std::string* error) override;
   bool ExecuteTrigger(const std::string& statement, std::string* error) override;
+  // A "charset NAME" line: the client's own command, which also sets the
+  // session's character sets (SET NAMES).
+  void SetClientCharset(const std::string& charset) override;
   void Comment(const std::string& text) override;
   bool EndDatabase(std::string* error) override;
   void AbandonDatabase() override;
@@ -47,6 +51,7 @@ class ScriptSink : public StatementSink {
   std::string source_;
   std::string written_;   // the header's time
   std::string stored_;    // the next database's stored name
+  DatabaseOptions options_;  // the next database's defaults
   std::string path_;      // the script's own name
   std::string partPath_;  // the name it is written under until complete
   std::string lastScript_;

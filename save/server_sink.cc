@@ -1,5 +1,9 @@
 #include "save/server_sink.h"
 
+#include <string>
+#include <vector>
+
+#include "save/context_statements.h"
 #include "save/sql_text.h"
 
 namespace qm {
@@ -11,19 +15,21 @@ namespace {
 // variable that keeps the session's own value until the database ends.
 struct SessionSetting {
   const char* variable;
-  const char* value;
+  std::string value;
   const char* saved;
 };
 
-constexpr SessionSetting kSessionSettings[] = {
-    {"CHARACTER_SET_CLIENT", "'utf8mb4'", "@QM_OLD_CHARACTER_SET_CLIENT"},
-    {"CHARACTER_SET_RESULTS", "'utf8mb4'", "@QM_OLD_CHARACTER_SET_RESULTS"},
-    {"COLLATION_CONNECTION", "'utf8mb4_general_ci'", "@QM_OLD_COLLATION_CONNECTION"},
+std::vector<SessionSetting> SessionSettings() {
+  return {
+    {"CHARACTER_SET_CLIENT", QuoteString(kExportCharset), "@QM_OLD_CHARACTER_SET_CLIENT"},
+    {"CHARACTER_SET_RESULTS", QuoteString(kExportCharset), "@QM_OLD_CHARACTER_SET_RESULTS"},
+    {"COLLATION_CONNECTION", QuoteString(kExportCollation), "@QM_OLD_COLLATION_CONNECTION"},
     {"TIME_ZONE", "'+00:00'", "@QM_OLD_TIME_ZONE"},
     {"FOREIGN_KEY_CHECKS", "0", "@QM_OLD_FOREIGN_KEY_CHECKS"},
     {"UNIQUE_CHECKS", "0", "@QM_OLD_UNIQUE_CHECKS"},
-    {"SQL_MODE", "'NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES'", "@QM_OLD_SQL_MODE"},
-};
+    {"SQL_MODE", QuoteString(kExportSqlMode), "@QM_OLD_SQL_MODE"},
+  };
+}
 
 }  // namespace
 
@@ -33,8 +39,8 @@ bool ServerSink::BeginDatabase(const std::string& database, std::string* error) 
   if (!settingsActive_) {
     std::string save = "SET ";
     std::string set = "SET ";
-    for (const SessionSetting& s : kSessionSettings) {
-      if (&s != kSessionSettings) {
+    for (const SessionSetting& s : SessionSettings()) {
+      if (save != "SET ") {
         save += ", ";
         set += ", ";
       }
@@ -44,9 +50,10 @@ bool ServerSink::BeginDatabase(const std::string& database, std::string* error) 
     if (!connection_.Execute(save, error) || !connection_.Execute(set, error)) return false;
     settingsActive_ = true;
   }
-  const std::string name = QuoteIdentifier(database);
-  if (!connection_.Execute("CREATE DATABASE IF NOT EXISTS " + name, error)) return false;
-  return connection_.Execute("USE " + name, error);
+  const DatabaseOptions options = options_;
+  options_ = DatabaseOptions();
+  if (!connection_.Execute(CreateDatabaseStatement(database, options), error)) return false;
+  return connection_.Execute("USE " + QuoteIdentifier(database), error);
 }
 
 // The names go in as escaped string literals: the export's SQL_MODE keeps
@@ -74,8 +81,8 @@ bool ServerSink::ExecuteTrigger(const std::string& statement, std::string* error
 bool ServerSink::EndDatabase(std::string* error) {
   if (!settingsActive_) return true;
   std::string restore = "SET ";
-  for (const SessionSetting& s : kSessionSettings) {
-    if (&s != kSessionSettings) restore += ", ";
+  for (const SessionSetting& s : SessionSettings()) {
+    if (restore != "SET ") restore += ", ";
     restore += std::string("SESSION ") + s.variable + " = " + s.saved;
   }
   if (!connection_.Execute(restore, error)) return false;

@@ -11,8 +11,8 @@
 
 namespace qm {
 
-// BeginDatabase sets the session up as a script's header does (utf8mb4,
-// time zone UTC, no foreign-key or unique checks, SQL_MODE
+// BeginDatabase sets the session up as a script's header does (utf8mb4
+// with utf8mb4_general_ci, time zone UTC, no foreign-key or unique checks, SQL_MODE
 // NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES), creates the database when missing and makes it the
 // current one; EndDatabase sets the session's own values back. TableExists
 // asks information_schema; when the question itself fails it says true, so
@@ -20,6 +20,8 @@ namespace qm {
 class ServerSink : public StatementSink {
  public:
   explicit ServerSink(ServerConnection& connection) : connection_(connection) {}
+
+  void SetDatabaseOptions(const DatabaseOptions& options) override { options_ = options; }
 
   bool BeginDatabase(const std::string& database, std::string* error) override;
   bool TableExists(const std::string& database, const std::string& table) override;
@@ -31,6 +33,7 @@ class ServerSink : public StatementSink {
 
  private:
   ServerConnection& connection_;
+  DatabaseOptions options_;  // the next database's defaults
   // The export's session settings are in force; the session's own values
   // wait in user variables until EndDatabase sets them back.
   bool settingsActive_ = false;

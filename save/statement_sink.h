@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "definitions/db_options.h"
+
 namespace qm {
 
 class StatementSink {
@@ -16,6 +18,9 @@ class StatementSink {
   // the data folder, which is safe in file names. A script file is named
   // after it; a server has no use for it.
   virtual void SetStoredDatabaseName(const std::string&) {}
+  // The defaults BeginDatabase creates that database with (its db.opt);
+  // none given: the server's own.
+  virtual void SetDatabaseOptions(const DatabaseOptions&) {}
   // Starts the statements of a database (its name as the catalogue shows
   // it). False, with the reason in *error, when nothing of it can be saved.
   virtual bool BeginDatabase(const std::string& database, std::string* error) = 0;
@@ -27,6 +32,12 @@ class StatementSink {
   virtual bool Execute(const std::string& statement, std::string* error) = 0;
   // A CREATE TRIGGER statement (its body may hold semicolons).
   virtual bool ExecuteTrigger(const std::string& statement, std::string* error) = 0;
+  // The character set the statements that follow are written in: a view's
+  // or trigger's own, or (empty) the export's utf8mb4 again. A script tells
+  // the command-line client, which finds the quotes, escapes and ends of
+  // statements by it (a Shift-JIS or GBK character's second byte can be a
+  // backslash); a server is told by the statements themselves.
+  virtual void SetClientCharset(const std::string&) {}
   // True when statements run on a server as they come (then each trigger
   // gets its own line of success or failure).
   virtual bool RunsStatements() const { return false; }

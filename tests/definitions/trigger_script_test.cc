@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,74 @@ TEST(BuildTriggerScript, Files) {
   std::string path = dir.WriteFile("ro.TRG", "TYPE=TRIGGERS\ntriggers='CREATE TRIGGER t x'\n");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   EXPECT_EQ(BuildTriggerScript(path), Block("CREATE TRIGGER t x"));
+}
+
+// Each trigger with the session it was created in: the file's parallel
+// lists, item k for trigger k. orders.TRG was written by MariaDB 10.11 under
+// its default mode (STRICT_TRANS_TABLES, ERROR_FOR_DIVISION_BY_ZERO,
+// NO_AUTO_CREATE_USER, NO_ENGINE_SUBSTITUTION: 1411383296).
+TEST(StoredTriggers, ServerWrittenFile) {
+  std::vector<StoredTrigger> triggers = StoredTriggers(Fixture("orders.TRG"));
+  ASSERT_EQ(triggers.size(), 2u);
+  for (const StoredTrigger& t : triggers) {
+    EXPECT_TRUE(t.context.hasSqlMode);
+    EXPECT_EQ(t.context.sqlMode, 1411383296u);
+    EXPECT_EQ(t.context.clientCharset, "utf8mb4");
+    EXPECT_EQ(t.context.connectionCollation, "utf8mb4_general_ci");
+    EXPECT_EQ(t.context.databaseCollation, "latin1_swedish_ci");
+  }
+  EXPECT_EQ(triggers[0].statement, "CREATE trigger orders_bi before insert on orders for each row set new.total = 1");
+  EXPECT_TRUE(StoredTriggers(Fixture("no-such-file.TRG")).empty());
+}
+
+// Files a MariaDB server does not write: older ones without the lines,
+// damaged lists, values that are no numbers or names. (What a server writes
+// in other sessions is read in context_server_test against its
+// information_schema.)
+TEST(StoredTriggers, DamagedAndOldContextLines) {
+  const std::string two = "triggers='CREATE DEFINER=`u`@`h` TRIGGER a x' 'CREATE TRIGGER b y'\n";
+  struct Expected {
+    std::string statement;
+    bool hasSqlMode;
+    uint64_t sqlMode;
+    std::string client, connection, database;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Expected> triggers;
+  } cases[] = {
+      {"no context lines (MySQL 5.0)", two,
+       {{"CREATE TRIGGER a x", false, 0, "", "", ""}, {"CREATE TRIGGER b y", false, 0, "", "", ""}}},
+      {"short lists leave the last trigger without", two + "sql_modes=0\nclient_cs_names='latin1'\n",
+       {{"CREATE TRIGGER a x", true, 0, "latin1", "", ""}, {"CREATE TRIGGER b y", false, 0, "", "", ""}}},
+      {"an item that is no number, and one past 64 bits", two + "sql_modes=x6 18446744073709551616\n",
+       {{"CREATE TRIGGER a x", false, 0, "", "", ""}, {"CREATE TRIGGER b y", false, 0, "", "", ""}}},
+      {"the largest number", "triggers='CREATE TRIGGER a x'\nsql_modes=18446744073709551615\n",
+       {{"CREATE TRIGGER a x", true, UINT64_MAX, "", "", ""}}},
+      {"names that are none are left out",
+       two + "client_cs_names='latin1; DROP' 'utf8mb4'\nconnection_cl_names='' 'a b'\n",
+       {{"CREATE TRIGGER a x", false, 0, "", "", ""}, {"CREATE TRIGGER b y", false, 0, "utf8mb4", "", ""}}},
+      {"an item without TRIGGER keeps the next trigger's items in place",
+       "triggers='CREATE VIEW v' 'CREATE TRIGGER t z'\nsql_modes=1 2\nclient_cs_names='a' 'b'\n",
+       {{"CREATE TRIGGER t z", true, 2, "b", "", ""}}},
+      {"no triggers line", "sql_modes=1\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<StoredTrigger> triggers = StoredTriggersFromText(c.bytes);
+    ASSERT_EQ(triggers.size(), c.triggers.size());
+    for (size_t k = 0; k < triggers.size(); ++k) {
+      const StoredTrigger& t = triggers[k];
+      const Expected& e = c.triggers[k];
+      EXPECT_EQ(t.statement, e.statement);
+      EXPECT_EQ(t.context.hasSqlMode, e.hasSqlMode);
+      EXPECT_EQ(t.context.sqlMode, e.sqlMode);
+      EXPECT_EQ(t.context.clientCharset, e.client);
+      EXPECT_EQ(t.context.connectionCollation, e.connection);
+      EXPECT_EQ(t.context.databaseCollation, e.database);
+    }
+  }
 }
 
 }  // namespace

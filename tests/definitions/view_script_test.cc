@@ -89,5 +89,36 @@ TEST(BuildViewScript, Files) {
   EXPECT_EQ(BuildViewScript(path), kPrefix + "ro` AS select 1;");
 }
 
+// The view as the export recreates it: the query's bytes as stored, its
+// UTF-8 copy, the clauses and the session it was created in. (Views of
+// other character sets are read in context_server_test against the
+// server's information_schema.)
+TEST(StoredView, Lines) {
+  StoredView view;
+  ASSERT_TRUE(ReadStoredView(Fixture("v@002d1.frm"), &view));
+  EXPECT_EQ(view.name, "v-1");
+  EXPECT_EQ(view.algorithm, "UNDEFINED");
+  EXPECT_EQ(view.security, "DEFINER");
+  EXPECT_EQ(view.query, "select 'it\\'s a \\\\ back\\nslash' AS `s`,`shop`.`orders`.`id` AS `id` from `shop`.`orders`");
+  EXPECT_EQ(view.queryUtf8, view.query);
+  EXPECT_EQ(view.checkOption, "");
+  EXPECT_EQ(view.context.clientCharset, "utf8mb4");
+  EXPECT_EQ(view.context.connectionCollation, "utf8mb4_general_ci");
+  EXPECT_FALSE(view.context.hasSqlMode);
+  EXPECT_EQ(CreateViewStatement(view, "n`1", "select 1"),
+            "CREATE ALGORITHM=UNDEFINED SQL SECURITY DEFINER VIEW `n``1` AS select 1");
+
+  // Damaged names, and a file of MySQL 5.0 without them.
+  ASSERT_TRUE(StoredViewFromText("v.frm", "query=select 1\nclient_cs_name=latin1'\nconnection_cl_name=\n", &view));
+  EXPECT_EQ(view.context.clientCharset, "");
+  EXPECT_EQ(view.context.connectionCollation, "");
+  ASSERT_TRUE(StoredViewFromText("v.frm", "query=select 1\n", &view));
+  EXPECT_EQ(view.queryUtf8, "");
+  EXPECT_EQ(view.context.clientCharset, "");
+  EXPECT_FALSE(StoredViewFromText("v.frm", "TYPE=VIEW\nclient_cs_name=latin1\n", &view));
+  EXPECT_EQ(view.context.clientCharset, "");
+  EXPECT_FALSE(ReadStoredView(Fixture("no-such-file.frm"), &view));
+}
+
 }  // namespace
 }  // namespace qm

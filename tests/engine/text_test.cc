@@ -40,6 +40,34 @@ TEST(Text, Utf8Validity) {
   EXPECT_EQ(Utf8OrCp1252("\xC3\xA9"), "\xC3\xA9");
 }
 
+// Through the C library's converters: a character an encoding lacks, text
+// that is not UTF-8 or an encoding no converter knows gives nothing.
+TEST(Text, Utf8ToEncoding) {
+  struct Case {
+    std::string in;
+    const char* encoding;
+    bool converts;
+    std::string out;
+  } cases[] = {
+      {"caf\xC3\xA9", "CP1252", true, "caf\xE9"},
+      {"\xE2\x82\xAC", "CP1252", true, "\x80"},  // the euro sign
+      {"", "CP1252", true, ""},
+      {"\xD0\xBF\xD1\x80", "CP1251", true, "\xEF\xF0"},
+      {"\xE6\x97\xA5", "SHIFT_JIS", true, "\x93\xFA"},
+      {"\xD0\xBF", "CP1252", false, ""},
+      {"\xF0\x9F\x98\x80", "GBK", false, ""},
+      {"\xE9", "CP1252", false, ""},  // not UTF-8
+      {"a", "NO-SUCH-ENCODING", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(Utf8ToEncoding(c.in, c.encoding, &out), c.converts) << c.in << " " << c.encoding;
+    if (c.converts) {
+      EXPECT_EQ(out, c.out) << c.in << " " << c.encoding;
+    }
+  }
+}
+
 TEST(Text, Utf8ToUtf16le) {
   EXPECT_EQ(Utf8ToUtf16le("A\r\n"), std::string("A\0\r\0\n\0", 6));
   EXPECT_EQ(Utf8ToUtf16le("\xE2\x82\xAC"), std::string("\xAC\x20", 2));

@@ -5,17 +5,23 @@
 //
 // OUTDIR receives <db>.<table>.sql (the statement, then ";") for each table
 // of each database other than the server's own, and tables.tsv with a
-// "db<TAB>table" line each, names decoded from their file names.
+// "db<TAB>table<TAB>rows" line each, names decoded from their file names.
+// As the export does, the table's rows are opened first: their storage (the
+// .MYI state, the InnoDB clustered index root) keeps the next AUTO_INCREMENT
+// value, which the .frm does not. rows is "read" when they were opened, and
+// "none" for a table whose engine is not read (Aria, MEMORY ...), whose
+// statement then has no AUTO_INCREMENT= whatever the server keeps.
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "definitions/file_name.h"
-#include "definitions/frm_reader.h"
 #include "engine/collations.h"
 #include "engine/file.h"
 #include "engine/folder.h"
+#include "innodb/system_tablespace.h"
+#include "preview/table_reader.h"
 #include "save/create_table.h"
 
 namespace {
@@ -44,6 +50,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "create_table_dump: cannot load the collation table\n");
     return 1;
   }
+  // The InnoDB tables without a tablespace of their own are in ibdata1.
+  qm::SystemTablespace system;
+  const bool haveSystem = system.Load(qm::JoinPath(data, "ibdata1"), collations);
   std::ofstream index(out + "/tables.tsv", std::ios::binary);
   int failures = 0;
   for (const qm::FolderEntry& folder : qm::ListFolder(data)) {
@@ -53,17 +62,20 @@ int main(int argc, char** argv) {
     for (const qm::FolderEntry& file : qm::ListFolder(data + "/" + folder.name, "*.frm")) {
       const std::string path = data + "/" + folder.name + "/" + file.name;
       if (IsView(path)) continue;
-      const std::string table = qm::DecodeFileName(file.name.substr(0, file.name.size() - 4));
-      qm::TableDefinition def;
-      std::string error;
-      if (!qm::ReadFrmFile(path, collations, &def, &error)) {
-        std::fprintf(stderr, "create_table_dump: %s: %s\n", path.c_str(), error.c_str());
+      const std::string stem = file.name.substr(0, file.name.size() - 4);
+      const std::string table = qm::DecodeFileName(stem);
+      qm::CTableReader reader(collations);
+      if (!reader.ReadFrmFile(path)) {
+        std::fprintf(stderr, "create_table_dump: %s: %s\n", path.c_str(), reader.frmError().c_str());
         ++failures;
         continue;
       }
+      const qm::TableFiles files{data + "/" + folder.name + "/" + stem, folder.name + "/" + stem};
+      const bool rows = reader.OpenRows(files, haveSystem ? &system : nullptr, qm::ExternalValues::kPlaceholder,
+                                        nullptr);
       std::ofstream statement(out + "/" + db + "." + table + ".sql", std::ios::binary);
-      statement << qm::BuildCreateTable(def, table, collations) << ";\n";
-      index << db << '\t' << table << '\n';
+      statement << qm::BuildCreateTable(reader.definition(), table, collations) << ";\n";
+      index << db << '\t' << table << '\t' << (rows ? "read" : "none") << '\n';
     }
   }
   return failures ? 1 : 0;

@@ -10,11 +10,11 @@
 #
 # Usage: create_table_roundtrip.sh DUMP-PROGRAM FIXTURE-DIR...
 #
-# Left out of the comparison of the statements, as a .frm file cannot tell
-# them:
-#   AUTO_INCREMENT=n       the next value is kept in the table's storage
-#                          (the export reads it from there; auto_increment_test
-#                          compares it with these statements)
+# The statements carry the next AUTO_INCREMENT value as the export reads it
+# from the table's storage. Left out of the comparison:
+#   AUTO_INCREMENT=n       of the tables whose engine is not read (Aria,
+#                          MEMORY ...): no storage to read it from, and the
+#                          .frm does not keep it
 #   /* mariadb-5.3 */      temporal columns of the old format are recreated in
 #                          the current one (so their checksums are not
 #                          compared either)
@@ -36,14 +36,21 @@ trap 'exit 1' INT TERM
 
 quote_name() { printf '`%s`' "${1//\`/\`\`}"; }
 quote_text() { local s=${1//\\/\\\\}; printf "'%s'" "${s//\'/\'\'}"; }
-normalize() { sed -E 's/ AUTO_INCREMENT=[0-9]+//; s| /\* mariadb-5\.3 \*/||g'; }
+# normalize ROWS: the statement on standard input without what is left out.
+normalize() {
+  if [ "$1" = none ]; then
+    sed -E 's/ AUTO_INCREMENT=[0-9]+//; s| /\* mariadb-5\.3 \*/||g'
+  else
+    sed -E 's| /\* mariadb-5\.3 \*/||g'
+  fi
+}
 # The session every statement runs in: TIMESTAMP defaults are in UTC; the
 # fixtures hold values (zero dates) that strict modes refuse, and
 # AUTO_INCREMENT columns holding 0.
 session="SET time_zone = '+00:00', sql_mode = 'NO_AUTO_VALUE_ON_ZERO',
   explicit_defaults_for_timestamp = 1;"
 
-total=0 same=0 failed=0 checksums=0
+total=0 same=0 failed=0 checksums=0 counters=0
 for i in $(seq 1 $#); do
   fixture=${!i}
   statements="$workdir/statements-$i"
@@ -53,7 +60,7 @@ for i in $(seq 1 $#); do
 
   declare -A made=()  # twin databases made so far
   # One line per table; a fixture has a few hundred at most.
-  while IFS=$'\t' read -r db table; do
+  while IFS=$'\t' read -r db table rows; do
     [ -n "$db" ] || continue
     total=$((total + 1))
     twin="${db}_rebuilt"
@@ -71,8 +78,8 @@ for i in $(seq 1 $#); do
     actual=$(qm_sql --batch --raw --skip-column-names -e "$session
       SHOW CREATE TABLE $(quote_name "$twin").$(quote_name "$table")") ||
       qm_fail "cannot show the recreated $db.$table"
-    printf '%s\n' "${actual#*$'\t'}" | normalize >"$workdir/actual"
-    normalize <"$fixture/expected-create/$db.$table.sql" >"$workdir/expected"
+    printf '%s\n' "${actual#*$'\t'}" | normalize "$rows" >"$workdir/actual"
+    normalize "$rows" <"$fixture/expected-create/$db.$table.sql" >"$workdir/expected"
     if ! cmp -s "$workdir/expected" "$workdir/actual"; then
       echo "---- $db.$table differs (- the original, + recreated):"
       diff -u "$workdir/expected" "$workdir/actual" | tail -n +3 || true
@@ -80,6 +87,9 @@ for i in $(seq 1 $#); do
       cat "$statements/$db.$table.sql"
       failed=$((failed + 1))
       continue
+    fi
+    if [ "$rows" = read ] && grep -q ' AUTO_INCREMENT=[0-9]' "$workdir/expected"; then
+      counters=$((counters + 1))
     fi
     # Old-format temporal columns are stored differently once recreated.
     if grep -q '/\* mariadb-5\.3 \*/' "$fixture/expected-create/$db.$table.sql"; then
@@ -117,6 +127,9 @@ for i in $(seq 1 $#); do
   qm_server_stop
 done
 
-echo "$same of $total tables recreated with the same definition;" \
+echo "$same of $total tables recreated with the same definition" \
+     "($counters of them with their AUTO_INCREMENT= value);" \
      "$checksums of them compared with their rows by CHECKSUM TABLE"
-[ "$total" -gt 0 ] && [ "$failed" -eq 0 ]
+# The fixtures' tables with a counter (tests/server/sql/auto_increment.sql
+# alone has a dozen) must be among them.
+[ "$total" -gt 0 ] && [ "$failed" -eq 0 ] && [ "$counters" -ge 12 ]

@@ -26,14 +26,15 @@ namespace {
 using testing_util::SourceDir;
 using testing_util::TempDir;
 
-// Every call, one line each: "begin db (stored)", "exists db.t",
-// "sql <statement>", "trigger <statement>", "comment <text>", "end",
-// "abandon".
+// Every call, one line each: "begin db (stored, charset/collation)",
+// "exists db.t", "sql <statement>", "trigger <statement>",
+// "comment <text>", "end", "abandon".
 class RecordingSink : public StatementSink {
  public:
   void SetStoredDatabaseName(const std::string& stored) override { stored_ = stored; }
+  void SetDatabaseOptions(const DatabaseOptions& options) override { options_ = options; }
   bool BeginDatabase(const std::string& database, std::string*) override {
-    calls.push_back("begin " + database + " (" + stored_ + ")");
+    calls.push_back("begin " + database + " (" + stored_ + ", " + options_.charset + "/" + options_.collation + ")");
     return true;
   }
   bool TableExists(const std::string& database, const std::string& table) override {
@@ -82,6 +83,7 @@ class RecordingSink : public StatementSink {
 
  private:
   std::string stored_;
+  DatabaseOptions options_;
 };
 
 class Lines : public ExportProgress {
@@ -233,6 +235,7 @@ TEST_F(ExportTest, SamplesInOrder) {
     if (c.rfind("sql CREATE TABLE", 0) == 0) s = "create " + c.substr(c.find('`'), c.find('`', c.find('`') + 1) - c.find('`') + 1);
     if (c.rfind("sql INSERT", 0) == 0) s = "insert " + c.substr(c.find('`'), c.find('`', c.find('`') + 1) - c.find('`') + 1);
     if (c.rfind("sql CREATE ALGORITHM", 0) == 0) s = "view";
+    if (c.rfind("sql SET ", 0) == 0) s = "context";
     if (c.rfind("trigger ", 0) == 0) s = "trigger";
     if (shape.empty() || shape.back() != s) shape.push_back(s);
   }
@@ -242,8 +245,22 @@ TEST_F(ExportTest, SamplesInOrder) {
                        "insert `rooms`", "create `students`", "insert `students`", "view", "end", "begin shop",
                        "create `customers`", "insert `customers`", "create `order-lines`", "insert `order-lines`",
                        "create `order_audit`", "insert `order_audit`", "create `orders`", "insert `orders`",
-                       "create `products`", "insert `products`", "view", "trigger", "end"}));
-  EXPECT_EQ(sink_.Calls("begin"), (std::vector<std::string>{"begin school (school)", "begin shop (shop)"}));
+                       "create `products`", "insert `products`", "view", "context", "trigger", "context",
+                       "trigger", "context", "end"}));
+  EXPECT_EQ(sink_.Calls("begin"),
+            (std::vector<std::string>{"begin school (school, utf8mb4/utf8mb4_unicode_ci)",
+                                      "begin shop (shop, utf8mb4/utf8mb4_general_ci)"}));
+  // Each trigger in the SQL mode it was created in (MariaDB's default), its
+  // character set the export's own; the views too.
+  EXPECT_EQ(sink_.Calls("sql SET"),
+            (std::vector<std::string>{
+                "sql SET @QM_CONTEXT_SQL_MODE=@@SQL_MODE",
+                "sql SET SQL_MODE=CONCAT('STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION' "
+                "/*M!, ',NO_AUTO_CREATE_USER'*/)",
+                "sql SET SQL_MODE=@QM_CONTEXT_SQL_MODE", "sql SET @QM_CONTEXT_SQL_MODE=@@SQL_MODE",
+                "sql SET SQL_MODE=CONCAT('STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION' "
+                "/*M!, ',NO_AUTO_CREATE_USER'*/)",
+                "sql SET SQL_MODE=@QM_CONTEXT_SQL_MODE"}));
   // The views and triggers name no definer.
   for (const std::string& c : sink_.calls) EXPECT_EQ(c.find("DEFINER="), std::string::npos) << c;
   EXPECT_TRUE(progress_.Has("shop.orders: 3002 rows")) << testing::PrintToString(progress_.lines);
@@ -332,6 +349,20 @@ TEST_F(ExportTest, TriggerLinesOnAServer) {
       if (l.find("Trigger") != std::string::npos && l.find("shop.") != 0) triggerLines.push_back(l);
     EXPECT_EQ(triggerLines, c.lines);
   }
+}
+
+// A trigger whose session cannot be set up is not created (the server
+// would read its body otherwise); the export's session is set back all the
+// same.
+TEST_F(ExportTest, ATriggerWhoseSessionFailsIsNotCreated) {
+  sink_.server = true;
+  sink_.failing = "SET SQL_MODE=CONCAT(";
+  ExportTotals totals = Run(Named({"shop.orders"}));
+  EXPECT_EQ(totals.triggers, 0u);
+  EXPECT_EQ(totals.errors, 2u);
+  EXPECT_EQ(sink_.Count("trigger"), 0u);
+  EXPECT_EQ(sink_.Count("sql SET SQL_MODE=@QM_CONTEXT_SQL_MODE"), 2u);
+  EXPECT_TRUE(progress_.Has("shop.orders: a trigger failed: refused"));
 }
 
 // A table without its data file and one without a readable definition:

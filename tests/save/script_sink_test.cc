@@ -45,6 +45,9 @@ TEST(ScriptSink, WholeScript) {
   EXPECT_TRUE(sink.Execute("INSERT INTO `t` (`a`) VALUES (1),(2)", &error));
   sink.Comment("t: 1 record skipped\n-- */ DROP TABLE t;");
   EXPECT_TRUE(sink.ExecuteTrigger("CREATE TRIGGER x BEFORE INSERT ON t FOR EACH ROW SET @a = '$$$'", &error));
+  sink.SetClientCharset("sjis");
+  EXPECT_TRUE(sink.Execute("CREATE VIEW v AS SELECT '\x83\x5C' AS so", &error));
+  sink.SetClientCharset("");
   ASSERT_TRUE(sink.EndDatabase(&error)) << error;
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"my@002ddb.sql"});
   EXPECT_EQ(sink.lastScript(), dir.path() + "/my@002ddb.sql");
@@ -61,7 +64,7 @@ TEST(ScriptSink, WholeScript) {
             "SET @QM_OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS;\n"
             "SET @QM_OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS;\n"
             "SET @QM_OLD_SQL_MODE=@@SQL_MODE;\n"
-            "SET NAMES utf8mb4;\n"
+            "SET NAMES utf8mb4 COLLATE utf8mb4_general_ci;\n"
             "SET TIME_ZONE='+00:00';\n"
             "SET FOREIGN_KEY_CHECKS=0;\n"
             "SET UNIQUE_CHECKS=0;\n"
@@ -77,6 +80,9 @@ TEST(ScriptSink, WholeScript) {
             "CREATE TRIGGER x BEFORE INSERT ON t FOR EACH ROW SET @a = '$$$'\n"
             "$$$$\n"
             "DELIMITER ;\n"
+            "charset sjis\n"
+            "CREATE VIEW v AS SELECT '\x83\x5C' AS so;\n"
+            "charset utf8mb4\n"
             "\n"
             "SET SQL_MODE=@QM_OLD_SQL_MODE;\n"
             "SET UNIQUE_CHECKS=@QM_OLD_UNIQUE_CHECKS;\n"
@@ -109,6 +115,26 @@ TEST(ScriptSink, HostileNames) {
     EXPECT_NE(text.find("\n" + c.use), std::string::npos) << text;
     EXPECT_NE(text.find("-- from the data folder /data /x\n"), std::string::npos) << text;
   }
+}
+
+// A database's defaults from its db.opt go into its CREATE DATABASE; the
+// next database without them gets none.
+TEST(ScriptSink, DatabaseDefaults) {
+  TempDir dir;
+  ScriptSink sink(dir.path(), "/d", Noon());
+  std::string error;
+  DatabaseOptions options;
+  options.charset = "latin1";
+  options.collation = "latin1_german1_ci";
+  sink.SetDatabaseOptions(options);
+  ASSERT_TRUE(sink.BeginDatabase("a", &error)) << error;
+  ASSERT_TRUE(sink.EndDatabase(&error)) << error;
+  ASSERT_TRUE(sink.BeginDatabase("b", &error)) << error;
+  ASSERT_TRUE(sink.EndDatabase(&error)) << error;
+  EXPECT_NE(ReadWholeFile(dir.path() + "/a.sql")
+                .find("\nCREATE DATABASE IF NOT EXISTS `a` CHARACTER SET latin1 COLLATE latin1_german1_ci;\n"),
+            std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir.path() + "/b.sql").find("\nCREATE DATABASE IF NOT EXISTS `b`;\n"), std::string::npos);
 }
 
 TEST(ScriptSink, NothingHalfDoneIsLeft) {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "cli/cli.h"
 #include "save/server_connection.h"
 #include "save/server_sink.h"
+#include "save/sql_mode.h"
 #include "save/sql_text.h"
 
 namespace qm {
@@ -290,6 +292,38 @@ TEST_F(ServerConnectionTest, QueryValueNeedsAValue) {
   EXPECT_EQ(error, "Table 'qm_no_such_db.t' doesn't exist");
   EXPECT_TRUE(connection_.QueryValue("SELECT 'a\\0b'", &value, &error)) << error;
   EXPECT_EQ(value, std::string("a\0b", 3));
+}
+
+// The sql_mode bits by MariaDB's names, bit k as this server numbers it:
+// SET sql_mode = 1 << k and SET sql_mode = '<the name of bit k>' give the
+// same mode (combination modes expand alike). The statement the export
+// writes for a stored mode gives MariaDB that mode exactly, MariaDB-only
+// names included.
+TEST_F(ServerConnectionTest, SqlModeBitsAreTheServersOwn) {
+  std::string error;
+  std::vector<std::string> names;  // names[k]: the name of bit k
+  for (int k = 0; k < 35; ++k) names.push_back(MariaDbSqlModeText(uint64_t{1} << k));
+  for (int k = 0; k < 35; ++k) {
+    SCOPED_TRACE(names[k]);
+    ASSERT_TRUE(connection_.Execute("SET SESSION sql_mode = " + std::to_string(uint64_t{1} << k), &error)) << error;
+    const std::string byBit = Value("SELECT @@SESSION.sql_mode");
+    ASSERT_TRUE(connection_.Execute("SET SESSION sql_mode = '" + names[k] + "'", &error)) << error;
+    EXPECT_EQ(Value("SELECT @@SESSION.sql_mode"), byBit);
+
+    // The bits of that mode, as a trigger file would store them.
+    uint64_t mode = 0;
+    std::istringstream list(byBit);
+    for (std::string name; std::getline(list, name, ',');) {
+      auto at = std::find(names.begin(), names.end(), name);
+      ASSERT_NE(at, names.end()) << name;
+      mode |= uint64_t{1} << (at - names.begin());
+    }
+    EXPECT_EQ(MariaDbSqlModeText(mode), byBit);
+    ASSERT_TRUE(connection_.Execute("SET SESSION sql_mode = ''", &error)) << error;
+    ASSERT_TRUE(connection_.Execute(SetSqlModeStatement(NamesOfSqlMode(mode)), &error)) << error;
+    EXPECT_EQ(Value("SELECT @@SESSION.sql_mode"), byBit);
+  }
+  EXPECT_FALSE(connection_.Execute("SET SESSION sql_mode = " + std::to_string(uint64_t{1} << 35), &error));
 }
 
 TEST(ServerConnectionTimeoutTest, AStatementThatDoesNotAnswerEnds) {

@@ -29,16 +29,7 @@ case $command in
     user=$3
     password=$4
     qm_server_start "$workdir"
-    quote_text() { local s=${1//\\/\\\\}; printf "'%s'" "${s//\'/\'\'}"; }
-    # The accounts mariadb-install-db makes without a name would match any
-    # user name given over TCP.
-    anonymous=$(qm_sql --batch --raw --skip-column-names -e \
-      "SELECT CONCAT('DROP USER ''', '', '''@''', Host, ''';') FROM mysql.user WHERE User = ''") ||
-      qm_fail "cannot list the anonymous accounts"
-    qm_sql -e "$anonymous
-      CREATE USER $(quote_text "$user")@'127.0.0.1' IDENTIFIED BY $(quote_text "$password");
-      GRANT ALL PRIVILEGES ON *.* TO $(quote_text "$user")@'127.0.0.1';
-      FLUSH PRIVILEGES;" || qm_fail "cannot create the test account"
+    qm_create_account "$user" "$password"
     echo "$QM_SERVER_PORT" >"$workdir/port"
     echo "$QM_SERVER_PID" >"$workdir/pid"
     ;;

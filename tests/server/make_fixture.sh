@@ -24,6 +24,14 @@
 #   expected-checksum.tsv      CHECKSUM TABLE ... EXTENDED of each of those
 #                              tables: database, table, checksum (tab-separated,
 #                              no header line)
+#   expected/triggers.tsv, views.tsv, schemata.tsv
+#                              every trigger and view with the session it was
+#                              created in (SQL mode, client character set,
+#                              connection collation), every database with its
+#                              defaults: what a restored copy must show again
+#   expected-views/<db>.<view>.tsv
+#                              SELECT * of every view (rows in the server's
+#                              order; compare them sorted)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -161,6 +169,36 @@ qm_query_to_file "$expected/tables.tsv" "
   FROM information_schema.TABLES
   WHERE TABLE_SCHEMA NOT IN ($system_schemas)
   ORDER BY TABLE_SCHEMA, TABLE_NAME"
+# The session of each trigger and view, and each database's defaults.
+qm_query_to_file "$expected/triggers.tsv" "
+  SELECT TRIGGER_SCHEMA, EVENT_OBJECT_TABLE, ACTION_ORDER, TRIGGER_NAME,
+         ACTION_TIMING, EVENT_MANIPULATION, SQL_MODE, CHARACTER_SET_CLIENT,
+         COLLATION_CONNECTION, DATABASE_COLLATION, ACTION_STATEMENT
+  FROM information_schema.TRIGGERS
+  WHERE TRIGGER_SCHEMA NOT IN ($system_schemas)
+  ORDER BY TRIGGER_SCHEMA, EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, ACTION_ORDER"
+qm_query_to_file "$expected/views.tsv" "
+  SELECT TABLE_SCHEMA, TABLE_NAME, CHECK_OPTION, IS_UPDATABLE, SECURITY_TYPE,
+         CHARACTER_SET_CLIENT, COLLATION_CONNECTION, ALGORITHM, VIEW_DEFINITION
+  FROM information_schema.VIEWS
+  WHERE TABLE_SCHEMA NOT IN ($system_schemas)
+  ORDER BY TABLE_SCHEMA, TABLE_NAME"
+qm_query_to_file "$expected/schemata.tsv" "
+  SELECT SCHEMA_NAME, DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME
+  FROM information_schema.SCHEMATA
+  WHERE SCHEMA_NAME NOT IN ($system_schemas)
+  ORDER BY SCHEMA_NAME"
+views="$workdir/expected-views"
+mkdir -p "$views"
+view_list=$(qm_sql --batch --raw --skip-column-names -e "
+  SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.VIEWS
+  WHERE TABLE_SCHEMA NOT IN ($system_schemas) ORDER BY TABLE_SCHEMA, TABLE_NAME") ||
+  qm_fail "cannot list the views"
+while IFS=$'\t' read -r db view; do
+  [ -n "$db" ] || continue
+  qm_query_to_file "$views/$db.$view.tsv" "SELECT * FROM $(quote_name "$db").$(quote_name "$view")"
+done <<<"$view_list"
+
 qm_query_to_file "$expected/collations.tsv" "
   SELECT c.ID, c.COLLATION_NAME, c.CHARACTER_SET_NAME, s.MAXLEN
   FROM information_schema.COLLATIONS c
@@ -177,3 +215,4 @@ mv "$expected" "$outdir/expected"
 mv "$exact" "$outdir/expected-exact"
 mv "$checksums" "$outdir/expected-checksum.tsv"
 mv "$creates" "$outdir/expected-create"
+mv "$views" "$outdir/expected-views"

@@ -14,6 +14,9 @@
 #   qm_sql [MARIADB-OPTION]...   runs the mariadb client against the server.
 #   qm_server_stop               clean shutdown; waits until mariadbd exits.
 #   qm_server_kill               kills the server (for error paths).
+#   qm_create_account USER PASSWORD
+#                                an account USER@127.0.0.1 with every privilege,
+#                                after the anonymous accounts are dropped.
 #   qm_fail REASON               kills the server, prints one line, exits 1.
 #   qm_make_workdir NAME         prints a new temporary folder for a server.
 
@@ -203,6 +206,22 @@ qm_server_kill() {
     wait "$QM_SERVER_PID" 2>/dev/null || true
     QM_SERVER_PID=""
   fi
+}
+
+# A text as an SQL string literal: backslashes and quotes escaped.
+_qm_text() { local s=${1//\\/\\\\}; printf "'%s'" "${s//\'/\'\'}"; }
+
+qm_create_account() {
+  local user=$1 password=$2 anonymous
+  # The accounts mariadb-install-db makes without a name would match any
+  # user name given over TCP.
+  anonymous=$(qm_sql --batch --raw --skip-column-names -e \
+    "SELECT CONCAT('DROP USER ''', '', '''@''', Host, ''';') FROM mysql.user WHERE User = ''") ||
+    qm_fail "cannot list the anonymous accounts"
+  qm_sql -e "$anonymous
+    CREATE USER $(_qm_text "$user")@'127.0.0.1' IDENTIFIED BY $(_qm_text "$password");
+    GRANT ALL PRIVILEGES ON *.* TO $(_qm_text "$user")@'127.0.0.1';
+    FLUSH PRIVILEGES;" || qm_fail "cannot create the test account"
 }
 
 # Removes what a stopped server leaves beside the tables that a copied data
