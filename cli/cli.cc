@@ -260,8 +260,16 @@ int PrintRows(RecoverySession& session, const Options& o, const std::string& tab
   if (o.all) {
     // Every row (from the first: --page goes without --all), read on as
     // many threads as the table's storage allows.
-    session.ReadAllRows([&writer](const RowBatch& batch) {
-      for (const ValueRow& row : batch.rows) writer.Row(row);
+    // Tab-separated lines are made on the reading threads.
+    RowTextFn tsvLine;
+    if (o.format == RowFormat::kTsv)
+      tsvLine = [&writer](const ValueRow& row, std::string* line) { writer.AppendTsvLine(row, line); };
+    session.ReadAllRows(tsvLine, [&](const RowBatch& batch, const RowTexts& lines) {
+      if (tsvLine) {
+        writer.TsvLines(lines.text, batch.rows.size());
+      } else {
+        for (const ValueRow& row : batch.rows) writer.Row(row);
+      }
       return true;
     });
   } else {

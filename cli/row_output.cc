@@ -185,25 +185,39 @@ void RowWriter::Row(const ValueRow& row) {
   ++rowsWritten_;
 }
 
-// Lines gather in a buffer written in large blocks; each cell's text is
-// made in one reused string.
-void RowWriter::WriteTsvRow(const ValueRow& row) {
+// Each cell's text is made in one reused string per thread.
+void RowWriter::AppendTsvLine(const ValueRow& row, std::string* out) const {
+  thread_local std::string text;
   for (size_t i = 0; i < headings_.size(); ++i) {
-    if (i) buffer_ += '\t';
+    if (i) out->push_back('\t');
     if (i >= row.size()) continue;
-    text_.clear();
+    text.clear();
     if (exact_) {
-      AppendExactText(row[i], &text_);
+      AppendExactText(row[i], &text);
     } else {
-      text_ = PreviewText(row[i], saveMode_);
+      text = PreviewText(row[i], saveMode_);
     }
-    AppendBatchEscaped(&buffer_, text_);
+    AppendBatchEscaped(out, text);
   }
-  buffer_ += '\n';
-  if (buffer_.size() >= kBufferBytes) {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
+  out->push_back('\n');
+}
+
+void RowWriter::WriteTsvRow(const ValueRow& row) {
+  AppendTsvLine(row, &buffer_);
+  WriteIfLarge();
+}
+
+void RowWriter::TsvLines(std::string_view lines, size_t rows) {
+  buffer_.append(lines);
+  rowsWritten_ += rows;
+  WriteIfLarge();
+}
+
+// Lines gather in a buffer written in large blocks.
+void RowWriter::WriteIfLarge() {
+  if (buffer_.size() < kBufferBytes) return;
+  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
 }
 
 void RowWriter::WriteJsonRow(const std::vector<Cell>& cells) {

@@ -53,6 +53,13 @@ class RowWriter {
   // Writes what is kept back and closes the output (the JSON bracket).
   void End();
 
+  // The tsv format: the line of a row, appended to out. It reads nothing
+  // the writer changes after Begin, so other threads may call it.
+  void AppendTsvLine(const ValueRow& row, std::string* out) const;
+  // The tsv format: lines of `rows` rows made by AppendTsvLine, written as
+  // Row would have written them.
+  void TsvLines(std::string_view lines, size_t rows);
+
  private:
   struct Cell {
     std::string text;
@@ -61,6 +68,7 @@ class RowWriter {
   };
   std::vector<Cell> Cells(const ValueRow& row) const;
   void WriteTsvRow(const ValueRow& row);
+  void WriteIfLarge();
   void WriteJsonRow(const std::vector<Cell>& cells);
   void FlushTable();
 
@@ -73,7 +81,6 @@ class RowWriter {
   std::vector<std::vector<Cell>> pending_;  // table rows not yet written
   bool tableWritten_ = false;
   std::string buffer_;  // tsv lines not yet written, up to about kBufferBytes
-  std::string text_;    // the cell being written
   static constexpr size_t kBufferBytes = size_t{1} << 20;
 };
 

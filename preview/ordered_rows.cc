@@ -55,11 +55,17 @@ class RangeSink : public DamageSink {
   DamageSink* target = nullptr;
 };
 
+// A batch read, with its rows' texts when they are asked for.
+struct ReadBatch {
+  RowBatch rows;
+  RowTexts texts;
+};
+
 struct Range {
   RowBookmark start;
   RowBookmark end;
-  bool hasEnd = false;        // false: the rows go on to the table's end
-  std::deque<RowBatch> read;  // batches read and not yet handed over
+  bool hasEnd = false;         // false: the rows go on to the table's end
+  std::deque<ReadBatch> read;  // batches read and not yet handed over
   bool done = false;          // the range's last batch is in read
   DamageReport damage;        // what its reader met
 };
@@ -71,7 +77,7 @@ struct Reader {
 
 class Run {
  public:
-  Run(std::vector<Range> ranges) : ranges_(std::move(ranges)) {}
+  Run(std::vector<Range> ranges, const RowTextFn& rowText) : ranges_(std::move(ranges)), rowText_(rowText) {}
 
   // A reader's thread: claims ranges in order until none is left.
   void Read(Reader& reader) {
@@ -90,7 +96,8 @@ class Run {
       guard.Seen(at);
       // One batch a round; the guard ends a walk that comes back.
       for (;;) {
-        RowBatch batch = Spare();
+        ReadBatch read = Spare();
+        RowBatch& batch = read.rows;
         if (range.hasEnd) {
           reader.source->ReadRangeBatch(at, range.end, &batch);
         } else {
@@ -98,11 +105,19 @@ class Run {
         }
         const bool last = !batch.more || guard.Seen(batch.next);
         at = batch.next;
+        if (rowText_) {
+          read.texts.text.clear();
+          read.texts.ends.clear();
+          for (const ValueRow& row : batch.rows) {
+            rowText_(row, &read.texts.text);
+            read.texts.ends.push_back(read.texts.text.size());
+          }
+        }
         {
           std::unique_lock<std::mutex> lock(mutex_);
           changed_.wait(lock, [&] { return quit_ || range.read.size() < kBatchesAhead; });
           if (quit_) return;
-          range.read.push_back(std::move(batch));
+          range.read.push_back(std::move(read));
           range.done = last;
         }
         changed_.notify_all();
@@ -113,7 +128,7 @@ class Run {
   }
 
   // The next batch of range r into *batch; false when the range is done.
-  bool Take(size_t r, RowBatch* batch) {
+  bool Take(size_t r, ReadBatch* batch) {
     Range& range = ranges_[r];
     bool got = false;
     {
@@ -130,7 +145,7 @@ class Run {
   }
 
   // A batch handed over goes back for the readers to fill again.
-  void GiveBack(RowBatch batch) {
+  void GiveBack(ReadBatch batch) {
     std::lock_guard<std::mutex> lock(mutex_);
     spare_.push_back(std::move(batch));
   }
@@ -147,20 +162,21 @@ class Run {
   Range& range(size_t r) { return ranges_[r]; }
 
  private:
-  RowBatch Spare() {
+  ReadBatch Spare() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (spare_.empty()) return RowBatch();
-    RowBatch batch = std::move(spare_.back());
+    if (spare_.empty()) return ReadBatch();
+    ReadBatch batch = std::move(spare_.back());
     spare_.pop_back();
     return batch;
   }
 
   std::vector<Range> ranges_;  // never resized while readers run
+  const RowTextFn& rowText_;
   std::mutex mutex_;
   std::condition_variable changed_;
   size_t next_ = 0;
   bool quit_ = false;
-  std::vector<RowBatch> spare_;
+  std::vector<ReadBatch> spare_;
 };
 
 void PassOn(const DamageReport& report, DamageSink* damage) {
@@ -171,7 +187,7 @@ void PassOn(const DamageReport& report, DamageSink* damage) {
 }  // namespace
 
 bool ReadRowsInOrder(const RowSource& source, const OpenRowSourceFn& open, const OrderedReadOptions& options,
-                     DamageSink* damage, const std::function<bool(const RowBatch&)>& consume) {
+                     DamageSink* damage, const std::function<bool(const RowBatch&, const RowTexts&)>& consume) {
   size_t readers = options.readers;
   if (readers == 0) readers = std::max<size_t>(1, std::thread::hardware_concurrency());
   std::vector<RowBookmark> starts = source.RangeStarts(readers * kRangesPerReader, options.minRangeBytes);
@@ -199,17 +215,17 @@ bool ReadRowsInOrder(const RowSource& source, const OpenRowSourceFn& open, const
   }
   if (opened.empty()) return true;  // why went to damage
 
-  Run run(std::move(ranges));
+  Run run(std::move(ranges), options.rowText);
   std::vector<std::thread> threads;
   for (auto& reader : opened) threads.emplace_back([&run, &reader] { run.Read(*reader); });
 
   bool completed = true;
-  RowBatch batch;
+  ReadBatch batch;
   for (size_t r = 0; r < run.size() && completed; ++r) {
     while (run.Take(r, &batch)) {
-      const bool go = consume(batch);
+      const bool go = consume(batch.rows, batch.texts);
       run.GiveBack(std::move(batch));
-      batch = RowBatch();
+      batch = ReadBatch();
       if (!go) {
         completed = false;
         break;

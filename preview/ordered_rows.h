@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/damage.h"
 #include "values/row_source.h"
@@ -19,11 +22,31 @@ namespace qm {
 // null when it cannot.
 using OpenRowSourceFn = std::function<std::unique_ptr<RowSource>(DamageSink* sink)>;
 
+// The rows of a batch turned into text on the reading thread (statement
+// tuples, output lines): row i is text[ends[i - 1], ends[i]), ends[-1]
+// being 0.
+struct RowTexts {
+  std::string text;
+  std::vector<size_t> ends;
+
+  std::string_view Row(size_t i) const {
+    size_t start = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(text).substr(start, ends[i] - start);
+  }
+};
+
+// Appends the text of one row to out. Called on the reading threads, for
+// several rows at once: it must only read what it shares.
+using RowTextFn = std::function<void(const ValueRow& row, std::string* out)>;
+
 struct OrderedReadOptions {
   // Reading threads; 0: one per processor.
   size_t readers = 0;
   // The smallest range worth a thread, in bytes of storage.
   uint64_t minRangeBytes = uint64_t{16} << 20;
+  // When set, each batch's rows are turned into text by it on the reading
+  // thread, and consume gets the texts with the batch.
+  RowTextFn rowText;
 };
 
 // Calls consume with every batch of the table, in order, on the calling
@@ -34,7 +57,7 @@ struct OrderedReadOptions {
 // the calling thread. A walk that comes back to a batch start it read
 // before ends there.
 bool ReadRowsInOrder(const RowSource& source, const OpenRowSourceFn& open, const OrderedReadOptions& options,
-                     DamageSink* damage, const std::function<bool(const RowBatch&)>& consume);
+                     DamageSink* damage, const std::function<bool(const RowBatch&, const RowTexts&)>& consume);
 
 }  // namespace qm
 

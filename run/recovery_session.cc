@@ -8,7 +8,6 @@
 #include "definitions/trigger_script.h"
 #include "definitions/view_script.h"
 #include "engine/folder.h"
-#include "preview/ordered_rows.h"
 #include "run/messages.h"
 #include "values/value_text.h"
 
@@ -349,12 +348,15 @@ void RecoverySession::ReadTable(size_t tableIndex, const std::string& label) {
   ReportDamage(label);
 }
 
-bool RecoverySession::ReadAllRows(const std::function<bool(const RowBatch&)>& consume) {
+bool RecoverySession::ReadAllRows(const RowTextFn& rowText,
+                                  const std::function<bool(const RowBatch&, const RowTexts&)>& consume) {
   if (!m_reader.rows()) return true;
   auto openAnother = [this](DamageSink* sink) {
     return m_reader.OpenAnotherSource(m_shownFiles, &m_system, m_externalValues, sink);
   };
-  return ReadRowsInOrder(*m_reader.rows(), openAnother, OrderedReadOptions(), &m_damage, consume);
+  OrderedReadOptions options;
+  options.rowText = rowText;
+  return ReadRowsInOrder(*m_reader.rows(), openAnother, options, &m_damage, consume);
 }
 
 void RecoverySession::ShowBatch() {

@@ -18,6 +18,7 @@
 #include "engine/damage.h"
 #include "engine/text.h"
 #include "innodb/system_tablespace.h"
+#include "preview/ordered_rows.h"
 #include "preview/record_paging.h"
 #include "preview/table_reader.h"
 #include "run/catalogue.h"
@@ -97,7 +98,8 @@ class RecoverySession {
   // batch by batch in order (on the calling thread); large tables are read
   // in ranges on several threads. What the readers pass over joins
   // damage(). False when consume stopped it.
-  bool ReadAllRows(const std::function<bool(const RowBatch&)>& consume);
+  // rowText, when set, turns the rows into text on the reading threads.
+  bool ReadAllRows(const RowTextFn& rowText, const std::function<bool(const RowBatch&, const RowTexts&)>& consume);
   const CTableReader& table() const { return m_reader; }
   const SystemTablespace& systemTablespace() const { return m_system; }
   // What the readers passed over in the table on show.

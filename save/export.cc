@@ -1,6 +1,7 @@
 #include "save/export.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -235,9 +236,11 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
   bool stopped = false;
   if (opened) {
     const RowSource& source = *reader.rows();
-    std::string insert = prefix, tuple;
+    std::string insert = prefix;
     size_t inInsert = 0;
-    bool unread = false;  // a value stored outside its record was not read
+    // A value stored outside its record was not read (set by the reading
+    // threads).
+    std::atomic<bool> unread{false};
     // Rows count as written once their statement went through.
     auto flush = [&]() {
       if (inInsert && Run(job, label, insert, &failures)) rows += inInsert;
@@ -247,37 +250,34 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
     };
     // Large tables are read in ranges on several threads; values copied
     // out to blobdata/ are numbered in the table's order, so then one
-    // thread reads.
+    // thread reads. The rows' tuples are made on the reading threads.
     auto openAnother = [&](DamageSink* sink) {
       return reader.OpenAnotherSource(files, job.system, ExternalValues::kReadInFull, sink);
     };
     OrderedReadOptions reading;
     reading.readers = job.blobSaveFolder.empty() ? 0 : 1;
-    stopped = !ReadRowsInOrder(source, openAnother, reading, &damage, [&](const RowBatch& batch) {
+    reading.rowText = [&columns, &unread](const ValueRow& row, std::string* out) {
+      out->push_back('(');
+      for (size_t k = 0; k < columns.size(); ++k) {
+        if (k) out->push_back(',');
+        size_t c = columns[k];
+        if (c < row.size()) {
+          if (row[c].kind == ValueKind::kExternal) unread = true;
+          AppendSqlLiteral(row[c], out);
+        } else {
+          out->append("NULL");
+        }
+      }
+      out->push_back(')');
+    };
+    stopped = !ReadRowsInOrder(source, openAnother, reading, &damage, [&](const RowBatch& batch, const RowTexts& tuples) {
       if (Stopped(job.stop)) return false;
-      for (const ValueRow& row : batch.rows) {
-        // The tuple is written at the statement's end, and moved to the
-        // next statement when it makes this one too long.
-        const size_t start = insert.size();
-        if (inInsert) insert += ',';
-        insert += '(';
-        for (size_t k = 0; k < columns.size(); ++k) {
-          if (k) insert += ',';
-          size_t c = columns[k];
-          if (c < row.size()) {
-            if (row[c].kind == ValueKind::kExternal) unread = true;
-            AppendSqlLiteral(row[c], &insert);
-          } else {
-            insert += "NULL";
-          }
-        }
-        insert += ')';
-        if (inInsert && insert.size() > job.insertLimit) {
-          tuple.assign(insert, start + 1);
-          insert.resize(start);
-          flush();
-          insert += tuple;
-        }
+      for (size_t i = 0; i < batch.rows.size(); ++i) {
+        // A tuple that would make the statement too long starts the next.
+        const std::string_view tuple = tuples.Row(i);
+        if (inInsert && insert.size() + 1 + tuple.size() > job.insertLimit) flush();
+        if (inInsert) insert.push_back(',');
+        insert.append(tuple);
         ++inInsert;
       }
       return true;

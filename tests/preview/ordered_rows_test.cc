@@ -81,8 +81,12 @@ Read InRanges(const CollationTable& collations, const std::string& base, const s
   auto open = [&](DamageSink* sink) {
     return reader.OpenAnotherSource(files, system, ExternalValues::kReadInFull, sink);
   };
-  EXPECT_TRUE(ReadRowsInOrder(*reader.rows(), open, options, &damage, [&](const RowBatch& batch) {
-    for (const ValueRow& row : batch.rows) out.rows.push_back(RowText(row));
+  // Half the reads make the rows' texts on the reading threads.
+  if (readers % 2) options.rowText = [](const ValueRow& row, std::string* text) { *text += RowText(row); };
+  EXPECT_TRUE(ReadRowsInOrder(*reader.rows(), open, options, &damage, [&](const RowBatch& batch, const RowTexts& texts) {
+    EXPECT_EQ(texts.ends.size(), options.rowText ? batch.rows.size() : 0);
+    for (size_t i = 0; i < batch.rows.size(); ++i)
+      out.rows.push_back(options.rowText ? std::string(texts.Row(i)) : RowText(batch.rows[i]));
     return true;
   }));
   out.damage = damage.Details();
@@ -105,7 +109,7 @@ TEST(OrderedRows, EveryFixtureTableAsInSequence) {
       const std::string name = catalogue.TableDictionaryName(t);
       SCOPED_TRACE(base);
       Read sequential = Sequential(collations, base, name, &system);
-      for (size_t readers : {1u, 3u}) {
+      for (size_t readers : {1u, 2u, 3u}) {
         Read ranges = InRanges(collations, base, name, &system, readers);
         EXPECT_EQ(ranges.rows, sequential.rows) << readers << " readers";
         EXPECT_EQ(ranges.damage, sequential.damage) << readers << " readers";
@@ -194,7 +198,7 @@ TEST(OrderedRows, StopsWhenTheConsumerStops) {
   auto open = [&](DamageSink* sink) {
     return reader.OpenAnotherSource(files, nullptr, ExternalValues::kReadInFull, sink);
   };
-  EXPECT_FALSE(ReadRowsInOrder(*reader.rows(), open, options, &damage, [&](const RowBatch&) {
+  EXPECT_FALSE(ReadRowsInOrder(*reader.rows(), open, options, &damage, [&](const RowBatch&, const RowTexts&) {
     return ++batches < 2;
   }));
   EXPECT_EQ(batches, 2u);
