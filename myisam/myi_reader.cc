@@ -11,9 +11,10 @@
 namespace qm {
 namespace {
 
-// The definitions of any real table lie within the first few kilobytes;
-// this cap only bounds what a damaged file can make us read.
-constexpr size_t kMaxMyiPrefix = 8u << 20;
+// The header (state, base information, key, unique and field definitions)
+// is as long as its 16-bit header_length field says (bytes 6-7): never more
+// than 64 KiB. The key trees after it are not read.
+constexpr size_t kMaxMyiPrefix = 64u << 10;
 
 MyiBaseInfo DecodeBaseInfo(ByteView b) {
   MyiBaseInfo base;
