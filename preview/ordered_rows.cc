@@ -61,6 +61,17 @@ struct ReadBatch {
   RowTexts texts;
 };
 
+// The rows' texts of a batch read, when rowText is set.
+void MakeTexts(const RowTextFn& rowText, ReadBatch* read) {
+  read->texts.text.clear();
+  read->texts.ends.clear();
+  if (!rowText) return;
+  for (const ValueRow& row : read->rows.rows) {
+    rowText(row, &read->texts.text);
+    read->texts.ends.push_back(read->texts.text.size());
+  }
+}
+
 struct Range {
   RowBookmark start;
   RowBookmark end;
@@ -105,14 +116,7 @@ class Run {
         }
         const bool last = !batch.more || guard.Seen(batch.next);
         at = batch.next;
-        if (rowText_) {
-          read.texts.text.clear();
-          read.texts.ends.clear();
-          for (const ValueRow& row : batch.rows) {
-            rowText_(row, &read.texts.text);
-            read.texts.ends.push_back(read.texts.text.size());
-          }
-        }
+        MakeTexts(rowText_, &read);
         {
           std::unique_lock<std::mutex> lock(mutex_);
           changed_.wait(lock, [&] { return quit_ || range.read.size() < kBatchesAhead; });
@@ -214,6 +218,23 @@ bool ReadRowsInOrder(const RowSource& source, const OpenRowSourceFn& open, const
     if (reader->source) opened.push_back(std::move(reader));
   }
   if (opened.empty()) return true;  // why went to damage
+
+  if (ranges.size() == 1) {
+    // A table of one batch is read here: a thread would cost more than
+    // the reading. A longer one is read again by the thread.
+    Reader& reader = *opened.front();
+    DamageReport met;
+    reader.sink.target = &met;
+    ReadBatch only;
+    reader.source->ReadBatch(ranges.front().start, &only.rows);
+    reader.sink.target = nullptr;
+    if (!only.rows.more) {
+      MakeTexts(options.rowText, &only);
+      const bool go = consume(only.rows, only.texts);
+      PassOn(met, damage);
+      return go;
+    }
+  }
 
   Run run(std::move(ranges), options.rowText);
   std::vector<std::thread> threads;

@@ -13,11 +13,12 @@ std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const Colla
                                          ExternalValues externals, DamageSink* sink,
                                          const std::string& blobExportFolder) {
   // MySQL on Linux writes t.MYI / t.MYD; the files are found whatever the
-  // case of their extensions.
+  // case of their extensions (the usual spelling first: a folder is listed
+  // only when it is missing).
   switch (def.m_engineCode) {
     case kEngineMyISAM:
-      return MyisamRowSource::Open(def, FindFileIgnoringCase(files.base + ".myi"),
-                                   FindFileIgnoringCase(files.base + ".myd"), collations, sink);
+      return MyisamRowSource::Open(def, FindFileIgnoringCase(files.base + ".MYI"),
+                                   FindFileIgnoringCase(files.base + ".MYD"), collations, sink);
     case kEngineInnoDB: {
       std::unique_ptr<InnoDbRowSource> source = InnoDbRowSource::Open(
           def, collations, FindFileIgnoringCase(files.base + ".ibd"), system, files.dictionaryName, externals, sink);
