@@ -160,6 +160,12 @@ bool RunStep(qm::CMainFrame* frame, const Step& step) {
         return false;
       }
       frame->OnViewValue(row, column);
+      // Below the first rows, so that a screenshot shows both.
+      qm::CValueViewer* viewer = frame->ValueViewer();
+      const QRect area = list->geometry();
+      const QPoint at = frame->Panel()->mapToGlobal(area.topLeft());
+      viewer->setGeometry(at.x() + 40, at.y() + area.height() / 2 - 40, std::min(area.width() - 80, 640),
+                          area.height() / 2);
       break;
     }
     case Step::kLook:

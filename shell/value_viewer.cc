@@ -87,6 +87,9 @@ CValueViewer::CValueViewer(QWidget* parent) : QDialog(parent) {
   m_pages = new QTabWidget(this);
   m_text = NewPage(this, false);
   m_hex = NewPage(this, true);
+  // Shown only as pages of the tab widget.
+  m_text->hide();
+  m_hex->hide();
   m_copy = new QPushButton(QStringLiteral("Copy"), this);
   m_save = new QPushButton(QStringLiteral("Save to file..."), this);
   auto* close = new QPushButton(QStringLiteral("Close"), this);
