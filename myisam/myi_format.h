@@ -38,6 +38,8 @@ enum class RecordFormat : uint32_t {
 constexpr uint16_t kMyiOptionPackRecord = 0x0001;
 constexpr uint16_t kMyiOptionCompressRecord = 0x0004;
 constexpr size_t kMyiHeaderSize = 24;
+constexpr size_t kMyiOpenCountPos = 24;
+constexpr size_t kMyiStateRecordsPos = 28;
 constexpr size_t kMyiAutoIncrementPos = 92;
 constexpr size_t kMyiBaseInfoSize = 100;
 constexpr size_t kMyiKeyDefSize = 12;
@@ -97,6 +99,12 @@ struct MyiImage {
   // The last AUTO_INCREMENT value used (the next is one more); 0 when the
   // table has handed out none, or the image stops before the counter.
   uint64_t autoIncrement = 0;
+  // The state's count of rows (deleted ones not counted), and whether the
+  // table was closed since it last changed (open count 0): only then does
+  // the count hold for the data file as it is.
+  uint64_t stateRecords = 0;
+  bool stateClosed = false;
+  bool stateRecordsSet = false;
   MyiBaseInfo base;
   std::vector<MyiFieldDef> fields;
 };

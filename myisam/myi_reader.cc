@@ -73,6 +73,11 @@ bool ParseMyi(ByteView file, MyiImage* out) {
   out->format = RecordFormatFromOptions(file.u16be(4));
   out->formatSet = true;
   if (file.has(kMyiAutoIncrementPos, 8)) out->autoIncrement = file.u64be(kMyiAutoIncrementPos);
+  if (file.has(kMyiStateRecordsPos, 8)) {
+    out->stateRecords = file.u64be(kMyiStateRecordsPos);
+    out->stateClosed = file.u16be(kMyiOpenCountPos) == 0;
+    out->stateRecordsSet = true;
+  }
   size_t basePos = file.u16be(12);
   if (basePos >= file.size()) return true;
 

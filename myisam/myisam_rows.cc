@@ -311,4 +311,9 @@ std::vector<uint64_t> MyisamRowSource::DynamicRangeStarts(size_t parts, uint64_t
   return starts;
 }
 
+std::optional<uint64_t> MyisamRowSource::KnownRowCount() const {
+  if (!myi_.stateRecordsSet || !myi_.stateClosed) return std::nullopt;
+  return myi_.stateRecords;
+}
+
 }  // namespace qm

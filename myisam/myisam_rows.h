@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/collations.h"
@@ -45,6 +46,9 @@ class MyisamRowSource : public RowSource {
   std::vector<RowBookmark> RangeStarts(size_t parts, uint64_t minBytes) const override;
   void ReadRangeBatch(const RowBookmark& from, const RowBookmark& end, RowBatch* batch) override;
   uint64_t AutoIncrementCounter() const override { return myi_.autoIncrement; }
+  // The .MYI state's row count, when the table was closed since its last
+  // change.
+  std::optional<uint64_t> KnownRowCount() const override;
 
   RecordFormat format() const { return myi_.format; }
   const MyisamLayout& layout() const { return layout_; }

@@ -20,6 +20,7 @@ std::string PageCaption(int64_t first, int64_t last) {
 void RecordPager::Reset() {
   source_ = nullptr;
   batch_.Clear();
+  batchStart_ = RowBookmark();
   bookmarks_.clear();
   firstRow_ = lastRow_ = 0;
   pageBookmark_ = RowBookmark();
@@ -39,6 +40,7 @@ void RecordPager::Start(RowSource* source) {
 
 void RecordPager::Read(const RowBookmark& from) {
   batch_.Clear();
+  batchStart_ = from;
   if (source_) source_->ReadBatch(from, &batch_);
 }
 

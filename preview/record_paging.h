@@ -57,12 +57,16 @@ class RecordPager {
   int64_t firstRow() const { return firstRow_; }
   int64_t lastRow() const { return lastRow_; }
   const std::deque<RowBookmark>& bookmarks() const { return bookmarks_; }
+  // Where the batch on show was read from (a source's ReadBatch from here
+  // gives its rows again).
+  const RowBookmark& batchStart() const { return batchStart_; }
 
  private:
   void Read(const RowBookmark& from);
 
   RowSource* source_ = nullptr;
   RowBatch batch_;
+  RowBookmark batchStart_;
   std::deque<RowBookmark> bookmarks_;
   int64_t firstRow_ = 0;
   int64_t lastRow_ = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "definitions/file_name.h"
 #include "definitions/sql_type_name.h"
@@ -109,6 +111,7 @@ void RecoverySession::ResetCatalogue() {
   m_damage.Clear();
   m_damageReported = 0;
   m_lastClicked = kNoTreeItem;
+  ForgetShownRows();
 }
 
 void RecoverySession::ShowNodes(NodeId first) {
@@ -262,6 +265,7 @@ int RecoverySession::OnCatalogueItemClick(TreeItem item) {
   m_reader.Close();
   m_damage.Clear();
   m_damageReported = 0;
+  ForgetShownRows();
   m_display.PagingShow(true);
   m_display.EnableNext(true);
   m_display.EnablePrevious(false);
@@ -337,6 +341,9 @@ void RecoverySession::ReadTable(size_t tableIndex, const std::string& label) {
   m_reader.ReadFrmFile(files.base + ".frm");
   m_reader.OpenRows(files, &m_system, m_externalValues, &m_damage);
   m_pager.Start(m_reader.rows());
+  m_showsTableRows = true;
+  m_shownTableName = DecodeFileName(m_catalogue.m_tables[tableIndex].name);
+  NoteRowsCounted();
 
   m_display.ListDeleteAllRows();
   for (const COLUMNDEF& c : m_reader.definition().m_columns) m_display.ListAddColumn(c.name, kListColumnWidth);
@@ -366,8 +373,11 @@ void RecoverySession::ShowBatch() {
   std::vector<std::vector<bool>> nulls;
   rows.reserve(m_pager.batch().rows.size());
   nulls.reserve(m_pager.batch().rows.size());
-  for (const ValueRow& row : m_pager.batch().rows) {
+  m_shownRows.clear();
+  for (size_t b = 0; b < m_pager.batch().rows.size(); ++b) {
+    const ValueRow& row = m_pager.batch().rows[b];
     if (row.empty()) continue;
+    m_shownRows.push_back(b);
     std::vector<std::string> cells;
     std::vector<bool> nullCells;
     cells.reserve(row.size());
@@ -394,6 +404,7 @@ void RecoverySession::ReportDamage(const std::string& label) {
 void RecoverySession::ApplyPageMove(const PageMove& move) {
   if (move.previous != PageMove::Button::kKeep) m_display.EnablePrevious(move.previous == PageMove::Button::kEnable);
   if (move.batchRead) ShowBatch();
+  NoteRowsCounted();
   if (move.noMoreRecords) m_display.ShowMessage(kNoMoreRecords);
   if (move.next != PageMove::Button::kKeep) m_display.EnableNext(move.next == PageMove::Button::kEnable);
   if (move.batchRead) m_display.SetCaption(move.caption);
@@ -456,6 +467,75 @@ void RecoverySession::CloseRun() {
   m_reader.Close();
   m_system.Close();
   m_log.Close();
+}
+
+void RecoverySession::ForgetShownRows() {
+  m_showsTableRows = false;
+  m_shownTableName.clear();
+  m_shownRows.clear();
+  m_rowsCounted = -1;
+}
+
+void RecoverySession::NoteRowsCounted() {
+  if (m_showsTableRows && !m_pager.NextBatchExists()) m_rowsCounted = std::max(m_rowsCounted, m_pager.lastRow());
+}
+
+const ValueRow* RecoverySession::ShownRow(size_t listRow) const {
+  if (!m_showsTableRows || listRow >= m_shownRows.size()) return nullptr;
+  const std::vector<ValueRow>& rows = m_pager.batch().rows;
+  size_t b = m_shownRows[listRow];
+  return b < rows.size() ? &rows[b] : nullptr;
+}
+
+std::vector<ValueRow> RecoverySession::ShownRowsInFull(const std::vector<size_t>& listRows, std::string* problem) {
+  problem->clear();
+  std::vector<ValueRow> out;
+  out.reserve(listRows.size());
+  bool external = false;
+  for (size_t r : listRows) {
+    const ValueRow* row = ShownRow(r);
+    out.push_back(row ? *row : ValueRow());
+    for (const Value& v : out.back()) external = external || v.kind == ValueKind::kExternal;
+  }
+  if (!external || !m_reader.rows()) return out;
+
+  DamageReport damage;
+  std::unique_ptr<RowSource> source =
+      m_reader.OpenAnotherSource(m_shownFiles, &m_system, ExternalValues::kReadInFull, &damage);
+  RowBatch batch;
+  if (source) source->ReadBatch(m_pager.batchStart(), &batch);
+  if (!source || batch.rows.size() != m_pager.batch().rows.size()) {
+    // The files are opened read-only and did not change: this happens only
+    // when a file cannot be opened again.
+    damage.Report(DamageEvent{m_shownFiles.base, 0, DamageUnit::kTable,
+                              "the page could not be read again for its values on BLOB pages"});
+  } else {
+    for (size_t k = 0; k < listRows.size(); ++k) {
+      size_t r = listRows[k];
+      if (r < m_shownRows.size()) out[k] = std::move(batch.rows[m_shownRows[r]]);
+    }
+  }
+  if (!damage.empty()) {
+    *problem = damage.Summary();
+    for (const DamageEvent& event : damage.events()) m_damage.Report(event);
+    ReportDamage(m_shownLabel);
+  }
+  return out;
+}
+
+std::string RecoverySession::PageStatus() const {
+  if (!m_showsTableRows) return std::string();
+  const int64_t first = m_pager.firstRow();
+  const int64_t last = m_pager.lastRow();
+  std::string text = "Page " + std::to_string(first / static_cast<int64_t>(maxRowsPerBatch) + 1);
+  text += last > first ? ", rows " + std::to_string(first + 1) + " to " + std::to_string(last) : ", no rows";
+  std::optional<uint64_t> known = m_reader.rows() ? m_reader.rows()->KnownRowCount() : std::nullopt;
+  if (m_rowsCounted >= 0) {
+    text += " of " + std::to_string(m_rowsCounted);
+  } else if (known) {
+    text += " of " + std::to_string(*known);
+  }
+  return text;
 }
 
 }  // namespace qm

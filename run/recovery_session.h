@@ -105,6 +105,30 @@ class RecoverySession {
   // What the readers passed over in the table on show.
   const DamageReport& damage() const { return m_damage; }
 
+  // The page on show, row by row as the record list shows it (rows the
+  // readers left empty are not shown). Only between two pieces of work:
+  // the page belongs to the worker while one runs.
+  bool ShowsTableRows() const { return m_showsTableRows; }
+  size_t ShownRowCount() const { return m_shownRows.size(); }
+  // The values of shown row listRow as the page was read (a value kept on
+  // BLOB pages as a kExternal value); null past the last row.
+  const ValueRow* ShownRow(size_t listRow) const;
+  // The shown rows listRows (in that order; an empty row for a number past
+  // the last), each value in full: when one of them has a value kept on
+  // BLOB pages, the page's batch is read again from where it starts, with
+  // such values read from their page chains. What that read passes over
+  // joins damage(), is reported like the page's own damage, and its
+  // summary goes to *problem (empty when none).
+  std::vector<ValueRow> ShownRowsInFull(const std::vector<size_t>& listRows, std::string* problem);
+  // The name of the table on show as it was created (its file name
+  // decoded); empty when no table's rows are on show.
+  const std::string& ShownTableName() const { return m_shownTableName; }
+  // "Page 2, rows 1001 to 2000 of 2500": the page on show and, where known,
+  // the table's row count: the count its files keep where they keep one
+  // (MyISAM), else the rows read once the last page was reached. Empty
+  // when no table's rows are on show.
+  std::string PageStatus() const;
+
   IDisplay& m_display;
   AppValues m_app;
   // Where the collation table was loaded from; empty when it was not found.
@@ -135,6 +159,16 @@ class RecoverySession {
   DamageReport m_damage;
   size_t m_damageReported = 0;
   std::string m_shownLabel;
+  std::string m_shownTableName;
+  bool m_showsTableRows = false;
+  // Per row the record list shows, its place in the pager's batch.
+  std::vector<size_t> m_shownRows;
+  // The rows counted up to the table's end, once the last page was read;
+  // -1 before.
+  int64_t m_rowsCounted = -1;
+  void ForgetShownRows();
+  // Notes the row count when the page on show is the table's last.
+  void NoteRowsCounted();
   TableFiles m_shownFiles;  // of the table whose rows are on show
   ExternalValues m_externalValues = ExternalValues::kPlaceholder;
   // The tree items of the catalogue's nodes, both ways.

@@ -178,6 +178,31 @@ bool Run(TableJob& job, const std::string& what, const std::string& statement, s
   return false;
 }
 
+}  // namespace
+
+std::vector<size_t> InsertedColumns(const TableDefinition& def, bool generatedByServer) {
+  std::vector<size_t> columns;
+  for (size_t c = 0; c < def.m_columns.size(); ++c) {
+    const COLUMNDEF& column = def.m_columns[c];
+    // Columns the server made itself (a long UNIQUE's hash, system
+    // versioning's row times) get their values from it too.
+    if (column.isVirtual || (generatedByServer && column.isGenerated) || column.visibility == kInvisibleSystem ||
+        column.visibility == kInvisibleFull)
+      continue;
+    columns.push_back(c);
+  }
+  return columns;
+}
+
+std::string InsertPrefix(const TableDefinition& def, const std::string& table, const std::vector<size_t>& columns) {
+  std::string prefix = "INSERT INTO " + QuoteIdentifier(table) + " (";
+  for (size_t k = 0; k < columns.size(); ++k)
+    prefix += (k ? "," : "") + QuoteIdentifier(def.m_columns[columns[k]].name);
+  return prefix + ") VALUES ";
+}
+
+namespace {
+
 // Exports one table: its CREATE TABLE and its rows. False when a stop cut
 // it short.
 bool ExportTable(TableJob& job, size_t index, const std::string& database) {
@@ -218,19 +243,8 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
   }
 
   // The columns whose values are written: not those the server computes.
-  std::vector<size_t> columns;
-  std::string prefix = "INSERT INTO " + QuoteIdentifier(table) + " (";
-  for (size_t c = 0; c < def.m_columns.size(); ++c) {
-    const COLUMNDEF& column = def.m_columns[c];
-    // Columns the server made itself (a long UNIQUE's hash, system
-    // versioning's row times) get their values from it too.
-    if (column.isVirtual || (generatedByServer && column.isGenerated) || column.visibility == kInvisibleSystem ||
-        column.visibility == kInvisibleFull)
-      continue;
-    prefix += (columns.empty() ? "" : ",") + QuoteIdentifier(column.name);
-    columns.push_back(c);
-  }
-  prefix += ") VALUES ";
+  const std::vector<size_t> columns = InsertedColumns(def, generatedByServer);
+  const std::string prefix = InsertPrefix(def, table, columns);
 
   uint64_t rows = 0;
   bool stopped = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/collations.h"
+#include "engine/table_definition.h"
 #include "innodb/system_tablespace.h"
 #include "run/catalogue.h"
 #include "save/statement_sink.h"
@@ -60,6 +61,14 @@ struct ExportOptions {
   // starts (a single row longer than this gets a statement of its own).
   size_t insertLimit = size_t{1} << 20;
 };
+
+// The columns of def whose values an INSERT writes, in column order: not
+// those the server computes itself (VIRTUAL columns, generated ones when
+// generatedByServer - the table is created with their expressions -, a
+// long UNIQUE's hash, system versioning's row times).
+std::vector<size_t> InsertedColumns(const TableDefinition& def, bool generatedByServer);
+// "INSERT INTO `table` (`a`,`b`) VALUES " for those columns.
+std::string InsertPrefix(const TableDefinition& def, const std::string& table, const std::vector<size_t>& columns);
 
 ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* system, const CollationTable& collations,
                        const ExportRequest& request, const ExportOptions& options, StatementSink& sink,

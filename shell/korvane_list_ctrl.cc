@@ -1,6 +1,10 @@
 #include "shell/korvane_list_ctrl.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -68,16 +72,74 @@ CKorvaneListCtrl::CKorvaneListCtrl(Kind kind, QWidget* parent)
     sortByColumn(-1, Qt::AscendingOrder);
     // Created with one column with an empty heading.
     setColumnWidth(0, 1500);
+    // The filter looks at every column's text, ignoring case.
+    m_sorted->setFilterKeyColumn(-1);
+    m_sorted->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    connect(this, &QTableView::doubleClicked, this, &CKorvaneListCtrl::EmitActivated);
+    CreateMenu();
   }
+}
+
+void CKorvaneListCtrl::CreateMenu() {
+  const struct {
+    MenuCommand command;
+    const char* name;
+    const char* label;
+  } kCommands[] = {
+      {MenuCommand::kCopy, "copyRows", "Copy"},
+      {MenuCommand::kCopyWithHeadings, "copyRowsWithHeadings", "Copy with headings"},
+      {MenuCommand::kCopyAsInsert, "copyRowsAsInsert", "Copy as SQL INSERT"},
+      {MenuCommand::kExportCsv, "exportPageAsCsv", "Export page as CSV..."},
+  };
+  for (const auto& c : kCommands) {
+    auto* action = new QAction(QString::fromUtf8(c.label), this);
+    action->setObjectName(QString::fromUtf8(c.name));
+    m_menu[static_cast<size_t>(c.command)] = action;
+  }
+  auto copy = [this](const std::string& text) { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); };
+  connect(MenuAction(MenuCommand::kCopy), &QAction::triggered, this,
+          [this, copy] { copy(SelectedRowsAsTsvWithoutHeadings()); });
+  connect(MenuAction(MenuCommand::kCopyWithHeadings), &QAction::triggered, this,
+          [this, copy] { copy(SelectedRowsAsTsv()); });
+  connect(MenuAction(MenuCommand::kCopyAsInsert), &QAction::triggered, this,
+          &CKorvaneListCtrl::copyAsInsertRequested);
+  connect(MenuAction(MenuCommand::kExportCsv), &QAction::triggered, this, &CKorvaneListCtrl::exportCsvRequested);
+}
+
+void CKorvaneListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+  if (m_kind != Kind::kRecords) {
+    QTableView::contextMenuEvent(event);
+    return;
+  }
+  // A right click on a row outside the selection selects that row.
+  QModelIndex at = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+  if (at.isValid() && !selectionModel()->isRowSelected(at.row(), QModelIndex())) selectRow(at.row());
+  const bool anySelected = selectionModel()->hasSelection();
+  for (MenuCommand c : {MenuCommand::kCopy, MenuCommand::kCopyWithHeadings, MenuCommand::kCopyAsInsert})
+    MenuAction(c)->setEnabled(anySelected);
+  MenuAction(MenuCommand::kExportCsv)->setEnabled(ShownRowCount() > 0);
+  QMenu menu(this);
+  for (QAction* action : m_menu) menu.addAction(action);
+  menu.insertSeparator(MenuAction(MenuCommand::kCopyAsInsert));
+  menu.exec(event->globalPos());
+}
+
+void CKorvaneListCtrl::EmitActivated(const QModelIndex& shown) {
+  QModelIndex source = m_sorted->mapToSource(shown);
+  if (source.isValid()) emit cellActivated(source.row(), source.column());
 }
 
 void CKorvaneListCtrl::DeleteAllItems() { m_model->ClearRows(); }
 
-void CKorvaneListCtrl::DeleteColumns(size_t count) { m_model->DeleteColumns(count); }
+void CKorvaneListCtrl::DeleteColumns(size_t count) {
+  m_widthsFitted = false;
+  m_model->DeleteColumns(count);
+}
 
-void CKorvaneListCtrl::DeleteAllColumns() { m_model->DeleteColumns(static_cast<size_t>(m_model->columnCount())); }
+void CKorvaneListCtrl::DeleteAllColumns() { DeleteColumns(static_cast<size_t>(m_model->columnCount())); }
 
 void CKorvaneListCtrl::AddColumn(const QString& heading, int width) {
+  m_widthsFitted = false;
   m_model->AddColumn(heading);
   setColumnWidth(m_model->columnCount() - 1, width);
 }
@@ -87,6 +149,66 @@ void CKorvaneListCtrl::AddRow(const std::vector<std::string>& cells) { m_model->
 void CKorvaneListCtrl::SetRows(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls) {
   if (m_kind == Kind::kRecords) sortByColumn(-1, Qt::AscendingOrder);
   m_model->SetRows(std::move(rows), std::move(nulls));
+  if (m_kind != Kind::kRecords) return;
+  // The first page of a table sets the widths; later pages keep them (and
+  // whatever the user made of them).
+  if (!m_widthsFitted && m_model->rowCount() > 0) {
+    FitColumnWidths();
+    m_widthsFitted = true;
+  }
+  emit shownRowsChanged();
+}
+
+void CKorvaneListCtrl::FitColumnWidths() {
+  // Texts longer than this are wider than the cap anyway.
+  constexpr int kMeasuredChars = 160;
+  constexpr int kMinWidth = 40;
+  constexpr int kCellPadding = 14;     // the cell's margins and grid line
+  constexpr int kHeadingPadding = 28;  // and room for the sort arrow
+  QFontMetrics cells(font());
+  QFont italic = font();
+  italic.setItalic(true);
+  QFontMetrics nullCells(italic);
+  QFontMetrics headings(horizontalHeader()->font());
+  for (int k = 0; k < m_model->columnCount(); ++k) {
+    int width = headings.horizontalAdvance(m_model->Heading(k)) + kHeadingPadding;
+    for (int r = 0; r < m_model->rowCount() && width < kFittedColumnMaxWidth; ++r) {
+      const std::string& cell = m_model->Cell(r, k);
+      QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(std::min<size_t>(cell.size(), kMeasuredChars * 4)));
+      if (text.size() > kMeasuredChars) text.truncate(kMeasuredChars);
+      const QFontMetrics& metrics = m_model->IsNull(r, k) ? nullCells : cells;
+      width = std::max(width, metrics.horizontalAdvance(text) + kCellPadding);
+    }
+    setColumnWidth(k, std::clamp(width, kMinWidth, kFittedColumnMaxWidth));
+  }
+}
+
+void CKorvaneListCtrl::SetFilterText(const QString& text) {
+  if (text == m_filter) return;
+  m_sorted->setFilterFixedString(text);
+  m_filter = text;
+  emit shownRowsChanged();
+}
+
+QString CKorvaneListCtrl::FilterText() const { return m_filter; }
+
+int CKorvaneListCtrl::ShownRowCount() const { return m_sorted->rowCount(); }
+
+std::vector<int> CKorvaneListCtrl::ShownRows() const {
+  std::vector<int> rows;
+  rows.reserve(static_cast<size_t>(ShownRowCount()));
+  for (int shown = 0; shown < ShownRowCount(); ++shown)
+    rows.push_back(m_sorted->mapToSource(m_sorted->index(shown, 0)).row());
+  return rows;
+}
+
+std::vector<int> CKorvaneListCtrl::SelectedRows() const {
+  std::vector<int> rows;
+  for (int shown = 0; shown < ShownRowCount(); ++shown) {
+    if (selectionModel()->isRowSelected(shown, QModelIndex()))
+      rows.push_back(m_sorted->mapToSource(m_sorted->index(shown, 0)).row());
+  }
+  return rows;
 }
 
 void CKorvaneListCtrl::InsertLine(int index, const QString& text) {
@@ -111,15 +233,10 @@ std::string CKorvaneListCtrl::RowsAsTsv() const {
   return AsTsv(rows);
 }
 
-std::string CKorvaneListCtrl::SelectedRowsAsTsv() const {
-  std::vector<int> rows;
-  // The selected rows as the view shows them (sorted or not).
-  for (int shown = 0; shown < rowCount(); ++shown) {
-    int row = m_sorted->mapToSource(m_sorted->index(shown, 0)).row();
-    if (selectionModel()->isRowSelected(shown, QModelIndex())) rows.push_back(row);
-  }
-  return AsTsv(rows);
-}
+// The selected rows as the view shows them (sorted or not).
+std::string CKorvaneListCtrl::SelectedRowsAsTsv() const { return AsTsv(SelectedRows()); }
+
+std::string CKorvaneListCtrl::SelectedRowsAsTsvWithoutHeadings() const { return AsTsv(SelectedRows(), false); }
 
 void CKorvaneListCtrl::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
@@ -128,16 +245,22 @@ void CKorvaneListCtrl::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (m_kind == Kind::kRecords && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      currentIndex().isValid()) {
+    EmitActivated(currentIndex());
+    event->accept();
+    return;
+  }
   QTableView::keyPressEvent(event);
 }
 
-std::string CKorvaneListCtrl::AsTsv(const std::vector<int>& rows) const {
+std::string CKorvaneListCtrl::AsTsv(const std::vector<int>& rows, bool headings) const {
   std::string text;
-  for (int k = 0; k < columnCount(); ++k) {
+  for (int k = 0; headings && k < columnCount(); ++k) {
     if (k) text += '\t';
     text += HeadingText(k).toStdString();
   }
-  text += '\n';
+  if (headings) text += '\n';
   for (int r : rows) {
     for (int k = 0; k < columnCount(); ++k) {
       if (k) text += '\t';

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <algorithm>
@@ -40,6 +41,13 @@ CKorvaneStatic::CKorvaneStatic(QWidget* parent) : QFrame(parent) {
   m_list = new CKorvaneListCtrl(CKorvaneListCtrl::Kind::kRecords, this);
   m_list->setObjectName(QString::number(IDC_RECORD_LIST));
   m_list->hide();
+  m_filter = new QLineEdit(this);
+  m_filter->setObjectName(QStringLiteral("recordFilter"));
+  m_filter->setPlaceholderText(QStringLiteral("Filter the rows shown: text in any column"));
+  m_filter->setClearButtonEnabled(true);
+  m_filter->hide();
+  connect(m_filter, &QLineEdit::textChanged, m_list, &CKorvaneListCtrl::SetFilterText);
+  m_list->installEventFilter(this);
 
   m_previous = MakePagingButton(this, IDC_PREVIOUS_RECORDS, CommandImage::kPrevious, "Previous Records");
   m_next = MakePagingButton(this, IDC_NEXT_RECORDS, CommandImage::kNext, "Next Records");
@@ -61,9 +69,11 @@ void CKorvaneStatic::resizeEvent(QResizeEvent* event) {
 }
 
 bool CKorvaneStatic::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == m_previous || watched == m_next) &&
-      (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+  if ((watched == m_previous || watched == m_next || watched == m_list) &&
+      (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+    if (watched == m_list) m_filter->setVisible(event->type() == QEvent::ShowToParent);
     Place();
+  }
   return QFrame::eventFilter(watched, event);
 }
 
@@ -74,7 +84,9 @@ void CKorvaneStatic::Place() {
   bool paging = !m_previous->isHidden() || !m_next->isHidden();
   int above = paging ? std::max(0, cy - kButtonRow) : cy;
   m_sql->setGeometry(0, 0, cx, above);
-  m_list->setGeometry(0, 0, cx, above);
+  const int filterRow = m_list->isHidden() ? 0 : m_filter->sizeHint().height() + 4;
+  m_filter->setGeometry(0, 0, cx, filterRow - 4);
+  m_list->setGeometry(0, filterRow, cx, std::max(0, above - filterRow));
   m_previous->setGeometry(cx - 120, cy - 31, 50, 25);
   m_next->setGeometry(cx - 65, cy - 31, 50, 25);
 }

@@ -12,8 +12,13 @@
 //   --save-page FILE      writes the rows on show as tab-separated text with
 //                         a heading line (as `quarrimend-cli rows` prints
 //                         the page)
+//   --filter TEXT         types TEXT into the record list's filter box
+//   --view-value ROW/COLUMN  opens the value viewer on a cell of the list
+//                         (ROW counts from 1 in the order read, COLUMN is
+//                         its heading)
 //   --look ID             use application look ID (210-218)
-//   --screenshot FILE     saves the window as a PNG image and quits
+//   --screenshot FILE     saves the window (the screen, when the value
+//                         viewer is open) as a PNG image and quits
 //   --quit                closes the program without asking
 // With any of them, message boxes and questions are written to standard
 // output (questions answered No) instead of shown.
@@ -21,6 +26,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QStringList>
@@ -36,12 +42,13 @@
 #include "shell/korvane_list_ctrl.h"
 #include "shell/korvane_static.h"
 #include "shell/shell_hooks.h"
+#include "shell/value_viewer.h"
 #include "shell/xhtml_tree.h"
 
 namespace {
 
 struct Step {
-  enum Kind { kOpen, kSelect, kNext, kPrevious, kSavePage, kLook, kScreenshot, kQuit } kind;
+  enum Kind { kOpen, kSelect, kNext, kPrevious, kSavePage, kFilter, kViewValue, kLook, kScreenshot, kQuit } kind;
   QString value;
 };
 
@@ -53,7 +60,8 @@ bool ParseArguments(const QStringList& args, std::vector<Step>* steps) {
   } kOptions[] = {
       {"--open", Step::kOpen, true},           {"--select", Step::kSelect, true},
       {"--next", Step::kNext, false},          {"--previous", Step::kPrevious, false},
-      {"--save-page", Step::kSavePage, true},  {"--look", Step::kLook, true},
+      {"--save-page", Step::kSavePage, true},  {"--filter", Step::kFilter, true},
+      {"--view-value", Step::kViewValue, true}, {"--look", Step::kLook, true},
       {"--screenshot", Step::kScreenshot, true}, {"--quit", Step::kQuit, false},
   };
   for (int i = 1; i < args.size(); ++i) {
@@ -137,6 +145,29 @@ bool RunStep(qm::CMainFrame* frame, const Step& step) {
       }
       break;
     }
+    case Step::kFilter:
+      frame->Panel()->FilterBox()->setText(step.value);
+      break;
+    case Step::kViewValue: {
+      qm::CKorvaneListCtrl* list = frame->Panel()->RecordList();
+      const qsizetype slash = step.value.indexOf(QLatin1Char('/'));
+      const int row = step.value.left(slash).toInt() - 1;
+      int column = -1;
+      for (int k = 0; k < list->columnCount(); ++k)
+        if (list->HeadingText(k) == step.value.mid(slash + 1)) column = k;
+      if (slash < 0 || row < 0 || row >= list->rowCount() || column < 0) {
+        Fail(QStringLiteral("no cell %1").arg(step.value));
+        return false;
+      }
+      frame->OnViewValue(row, column);
+      // Below the first rows, so that a screenshot shows both.
+      qm::CValueViewer* viewer = frame->ValueViewer();
+      const QRect area = list->geometry();
+      const QPoint at = frame->Panel()->mapToGlobal(area.topLeft());
+      viewer->setGeometry(at.x() + 40, at.y() + area.height() / 2 - 40, std::min(area.width() - 80, 640),
+                          area.height() / 2);
+      break;
+    }
     case Step::kLook:
       frame->OnApplicationLook(step.value.toInt());
       break;
@@ -145,7 +176,12 @@ bool RunStep(qm::CMainFrame* frame, const Step& step) {
       QEventLoop settle;
       QTimer::singleShot(500, &settle, &QEventLoop::quit);
       settle.exec();
-      bool saved = frame->grab().save(step.value, "PNG");
+      // Without a window manager the screen holds just the program's
+      // windows: grabbing it shows the value viewer above the main window.
+      qm::CValueViewer* viewer = frame->ValueViewer();
+      QScreen* screen = QGuiApplication::primaryScreen();
+      QPixmap image = viewer->isVisible() && screen ? screen->grabWindow(0) : frame->grab();
+      bool saved = image.save(step.value, "PNG");
       QApplication::exit(saved ? 0 : 1);
       return false;
     }
@@ -183,7 +219,8 @@ int main(int argc, char** argv) {
   if (!ParseArguments(QCoreApplication::arguments(), &steps)) {
     std::fprintf(stderr,
                  "usage: quarrimend [--open DATADIR]... [--select DB/TABLE] [--next] [--previous]\n"
-                 "                  [--save-page FILE] [--look ID] [--screenshot FILE] [--quit]\n"
+                 "                  [--save-page FILE] [--filter TEXT] [--view-value ROW/COLUMN]\n"
+                 "                  [--look ID] [--screenshot FILE] [--quit]\n"
                  "       (options run in the order given)\n");
     return 2;
   }

@@ -2,6 +2,10 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -24,11 +28,14 @@
 #include "shell/command_ids.h"
 #include "shell/dialogs.h"
 #include "shell/icons.h"
+#include "shell/korvane_list_ctrl.h"
 #include "shell/korvane_static.h"
 #include "shell/panes.h"
 #include "shell/ribbon_bar.h"
+#include "shell/row_texts.h"
 #include "shell/save_dialog.h"
 #include "shell/shell_hooks.h"
+#include "shell/value_viewer.h"
 #include "shell/xhtml_tree.h"
 
 namespace qm {
@@ -38,6 +45,7 @@ namespace {
 constexpr char kSelectFolderToSave[] = "Please select folder to save the database";
 constexpr char kHelpPageMissing[] = "The help page was not found beside the program.";
 constexpr int kCommandUpdateMs = 100;
+constexpr char kNoTableRows[] = "The list shows no table's rows.";
 
 }  // namespace
 
@@ -82,6 +90,11 @@ CMainFrame::CMainFrame(const Options& options) {
   connect(Tree(), &CXHtmlTree::catalogueItemClick, this, &CMainFrame::OnCatalogueItemClick);
   connect(m_panel, &CKorvaneStatic::nextRecords, this, &CMainFrame::OnNextRecords);
   connect(m_panel, &CKorvaneStatic::previousRecords, this, &CMainFrame::OnPreviousRecords);
+  CKorvaneListCtrl* list = m_panel->RecordList();
+  connect(list, &CKorvaneListCtrl::cellActivated, this, &CMainFrame::OnViewValue);
+  connect(list, &CKorvaneListCtrl::copyAsInsertRequested, this, &CMainFrame::OnCopyAsInsert);
+  connect(list, &CKorvaneListCtrl::exportCsvRequested, this, &CMainFrame::OnExportCsv);
+  connect(list, &CKorvaneListCtrl::shownRowsChanged, this, &CMainFrame::UpdateRowStatus);
 
   m_captionBar->SetText(QString::fromUtf8(kStartCaption));
   m_statusBar->ShowBusy(false);
@@ -200,6 +213,106 @@ void CMainFrame::WaitUntilIdle() {
 
 void CMainFrame::UpdateCommandUI() {
   if (QAction* stop = Command(ID_STOP)) stop->setEnabled(IsRunning());
+  UpdateRowStatus();
+}
+
+void CMainFrame::UpdateRowStatus() {
+  // The session's page belongs to the worker while one runs.
+  if (!IsRunning()) m_statusBar->SetPageText(QString::fromStdString(m_session->PageStatus()));
+  CKorvaneListCtrl* list = m_panel->RecordList();
+  const bool filtered = !list->FilterText().isEmpty() && list->isVisible();
+  m_statusBar->SetFilterText(filtered ? QStringLiteral("%1 of %2 rows shown").arg(list->ShownRowCount()).arg(list->rowCount())
+                                      : QString());
+}
+
+CValueViewer* CMainFrame::ValueViewer() {
+  if (!m_viewer) m_viewer = new CValueViewer(this);
+  return m_viewer;
+}
+
+void CMainFrame::OnViewValue(int row, int column) {
+  if (IsRunning()) {
+    Message(kWaitForRunning);
+    return;
+  }
+  CKorvaneListCtrl* list = m_panel->RecordList();
+  if (row < 0 || column < 0 || row >= list->rowCount() || column >= list->columnCount()) return;
+  const QString heading = list->HeadingText(column);
+  Value value;
+  std::string problem;
+  QString title;
+  QString fileName;
+  if (m_session->ShowsTableRows()) {
+    std::vector<ValueRow> rows = m_session->ShownRowsInFull({static_cast<size_t>(row)}, &problem);
+    if (rows.empty() || static_cast<size_t>(column) >= rows.front().size()) return;
+    value = rows.front()[static_cast<size_t>(column)];
+    const QString table = QString::fromStdString(m_session->ShownTableName());
+    const qint64 number = m_session->pager().firstRow() + row + 1;
+    title = QStringLiteral("%1.%2, row %3").arg(table, heading).arg(number);
+    const bool text = value.kind == ValueKind::kString;
+    fileName = QStringLiteral("%1_%2_row%3.%4").arg(table, heading).arg(number).arg(text ? "txt" : "bin");
+  } else {
+    // A structure listing: the cell's own text.
+    value.kind = ValueKind::kString;
+    value.bytes = list->CellText(row, column).toStdString();
+    title = QStringLiteral("%1, row %2").arg(heading).arg(row + 1);
+    fileName = heading + QStringLiteral(".txt");
+  }
+  CValueViewer* viewer = ValueViewer();
+  viewer->ShowValue(title, value, fileName, QString::fromStdString(problem));
+  viewer->show();
+  viewer->raise();
+  viewer->activateWindow();
+}
+
+void CMainFrame::OnCopyAsInsert() {
+  if (IsRunning()) {
+    Message(kWaitForRunning);
+    return;
+  }
+  if (!m_session->ShowsTableRows()) {
+    Message(kNoTableRows);
+    return;
+  }
+  std::vector<size_t> rows;
+  for (int row : m_panel->RecordList()->SelectedRows()) rows.push_back(static_cast<size_t>(row));
+  if (rows.empty()) return;
+  std::string problem;
+  std::vector<ValueRow> values = m_session->ShownRowsInFull(rows, &problem);
+  std::string text = InsertStatements(m_session->table().definition(), m_session->ShownTableName(), values);
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void CMainFrame::OnExportCsv() {
+  if (IsRunning()) {
+    Message(kWaitForRunning);
+    return;
+  }
+  if (!m_session->ShowsTableRows()) {
+    Message(kNoTableRows);
+    return;
+  }
+  const qint64 page = m_session->pager().firstRow() / static_cast<qint64>(maxRowsPerBatch) + 1;
+  const QString suggested =
+      QStringLiteral("%1_page%2.csv").arg(QString::fromStdString(m_session->ShownTableName())).arg(page);
+  QString path = Hooks().saveFile(this, QStringLiteral("Export page as CSV"), suggested,
+                                  QStringLiteral("CSV files (*.csv);;All Files (*)"));
+  if (path.isEmpty()) return;
+  std::vector<size_t> rows;
+  for (int row : m_panel->RecordList()->ShownRows()) rows.push_back(static_cast<size_t>(row));
+  std::string problem;
+  std::vector<ValueRow> values = m_session->ShownRowsInFull(rows, &problem);
+  std::vector<std::string> headings;
+  for (const COLUMNDEF& c : m_session->table().definition().m_columns) headings.push_back(c.name);
+  const std::string csv = RowsAsCsv(headings, values);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())) {
+    Hooks().message(this, QStringLiteral("The page could not be written to ") + path, MessageIcon::kError);
+    return;
+  }
+  m_session->Report(m_session->ShownTableName() + ": " + std::to_string(values.size()) + " rows exported as CSV to " +
+                    path.toStdString());
 }
 
 void CMainFrame::OnFileOpen() {
@@ -357,6 +470,8 @@ void CMainFrame::OnCatalogueItemClick(int /*flags*/, TreeItem item) {
     return;
   }
   m_lastClickedItem = item;
+  // A filter narrows the pages of one table; another node starts without.
+  m_panel->FilterBox()->clear();
   RunInBackground([this, item] { m_session->OnCatalogueItemClick(item); });
 }
 

@@ -30,6 +30,7 @@ class QTimer;
 namespace qm {
 
 class CFileView;
+class CValueViewer;
 class CKorvaneStatic;
 class CMyCaptionBar;
 class COutputWnd;
@@ -90,6 +91,19 @@ class CMainFrame : public QMainWindow {
   // command.
   void UpdateCommandUI();
 
+  // The record list's cell commands: a double-click or Enter on a cell
+  // shows its whole value in the value viewer (a table's value read in
+  // full); Copy as SQL INSERT puts an INSERT statement per selected row on
+  // the clipboard; Export page as CSV writes the rows shown, in the order
+  // shown, into a file the user chooses. Each refuses while work runs.
+  void OnViewValue(int row, int column);
+  void OnCopyAsInsert();
+  void OnExportCsv();
+  // The value viewer, made on first use.
+  CValueViewer* ValueViewer();
+  // The status bar's page and filter fields, from the session and the list.
+  void UpdateRowStatus();
+
   // The help page shipped with the program, or empty when it is missing.
   static QString HelpPagePath();
 
@@ -131,6 +145,7 @@ class CMainFrame : public QMainWindow {
   bool m_taskActive = false;
   TreeItem m_lastClickedItem = kNoTreeItem;
   bool m_closingWithoutAsking = false;
+  CValueViewer* m_viewer = nullptr;
 };
 
 }  // namespace qm

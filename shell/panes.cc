@@ -55,6 +55,16 @@ CRibbonStatusBarCls::CRibbonStatusBarCls(QWidget* parent) : QStatusBar(parent) {
   auto* name = new QLabel(QStringLiteral("Quarrimend"), this);
   name->setContentsMargins(4, 0, 4, 0);
   addWidget(name);
+  m_page = new QLabel(this);
+  m_page->setObjectName(QStringLiteral("pageStatus"));
+  m_page->setContentsMargins(8, 0, 8, 0);
+  m_page->hide();
+  addWidget(m_page);
+  m_filter = new QLabel(this);
+  m_filter->setObjectName(QStringLiteral("filterStatus"));
+  m_filter->setContentsMargins(8, 0, 8, 0);
+  m_filter->hide();
+  addWidget(m_filter);
   m_busy = new QProgressBar(this);
   m_busy->setObjectName(QString::number(IDC_BUSY_INDICATOR));
   m_busy->setRange(0, 0);  // no known length: the bar moves while shown
@@ -65,5 +75,19 @@ CRibbonStatusBarCls::CRibbonStatusBarCls(QWidget* parent) : QStatusBar(parent) {
 }
 
 void CRibbonStatusBarCls::ShowBusy(bool visible) { m_busy->setVisible(visible); }
+
+void CRibbonStatusBarCls::SetPageText(const QString& text) {
+  m_page->setText(text);
+  m_page->setVisible(!text.isEmpty());
+}
+
+void CRibbonStatusBarCls::SetFilterText(const QString& text) {
+  m_filter->setText(text);
+  m_filter->setVisible(!text.isEmpty());
+}
+
+QString CRibbonStatusBarCls::PageText() const { return m_page->text(); }
+
+QString CRibbonStatusBarCls::FilterText() const { return m_filter->text(); }
 
 }  // namespace qm

@@ -60,9 +60,18 @@ class CRibbonStatusBarCls : public QStatusBar {
   // The busy indicator (324): a moving bar, shown while work runs.
   QProgressBar* BusyIndicator() const { return m_busy; }
   void ShowBusy(bool visible);
+  // The page on show ("Page 2, rows 1001 to 2000 of 2500") and, while a
+  // filter narrows the list, how many of its rows show ("12 of 1000 rows
+  // shown"); an empty text hides its field.
+  void SetPageText(const QString& text);
+  void SetFilterText(const QString& text);
+  QString PageText() const;
+  QString FilterText() const;
 
  private:
   QProgressBar* m_busy;
+  QLabel* m_page;
+  QLabel* m_filter;
 };
 
 }  // namespace qm

@@ -40,6 +40,9 @@ ShellHooks RealHooks() {
   h.browseFile = [](QWidget* owner) {
     return QFileDialog::getOpenFileName(owner, QString(), QString(), QStringLiteral("All Files (*)"));
   };
+  h.saveFile = [](QWidget* owner, const QString& title, const QString& name, const QString& filter) {
+    return QFileDialog::getSaveFileName(owner, title, name, filter);
+  };
   h.openPage = [](const QString& path) { CHelpWindow::Instance()->ShowPage(path); };
   h.execDialog = [](QWidget* dialog) {
     auto* d = qobject_cast<QDialog*>(dialog);

@@ -26,6 +26,9 @@ struct ShellHooks {
   std::function<QString(QWidget* owner, const QString& title)> browseFolder;
   // A file-open dialog for any file; the chosen file, or empty.
   std::function<QString(QWidget* owner)> browseFile;
+  // A file-save dialog: the chosen file, or empty when cancelled. name is
+  // the suggested file name, filter the dialog's file types.
+  std::function<QString(QWidget* owner, const QString& title, const QString& name, const QString& filter)> saveFile;
   // Shows a local page (the help) in the program's help window.
   std::function<void(const QString& path)> openPage;
   // Runs a modal dialog (settings, about); returns its result code.

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "values/value.h"
@@ -84,6 +85,10 @@ class RowSource {
   // last value handed out (the next is one more). 0 when the table has
   // handed out none or this source does not read it.
   virtual uint64_t AutoIncrementCounter() const { return 0; }
+  // The number of rows the table's files say it holds, where they keep it
+  // for cheap reading (no walk over the rows); nothing when they do not or
+  // when it may be out of date.
+  virtual std::optional<uint64_t> KnownRowCount() const { return std::nullopt; }
 };
 
 }  // namespace qm

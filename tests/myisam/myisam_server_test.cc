@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -84,6 +85,8 @@ struct TableRows {
   RecordFormat format = RecordFormat::Fixed;
   // The slot length of a fixed-length data file, from the .MYI.
   uint32_t packedRecordLength = 0;
+  // The row count the .MYI state gives (the server closed every table).
+  std::optional<uint64_t> knownRows;
 };
 
 class MyisamServerTest : public ::testing::Test {
@@ -115,6 +118,7 @@ class MyisamServerTest : public ::testing::Test {
     out.format = source->format();
     EXPECT_EQ(out.format, myi.format);
     out.layoutMismatches = source->layout().mismatches;
+    out.knownRows = source->KnownRowCount();
     RowBatch batch;
     out.bookmarks.push_back(reader.rows()->First());
     // A batch holds 1000 rows; the fixture's tables hold far fewer batches.
@@ -173,6 +177,7 @@ TEST_F(MyisamServerTest, EveryMyisamTableEqualsTheServersSelect) {
       std::sort(expected.begin(), expected.end());
       std::sort(actual.begin(), actual.end());
       EXPECT_EQ(actual.size(), expected.size());
+      EXPECT_EQ(got.knownRows, std::optional<uint64_t>(expected.size())) << "the .MYI state's row count";
       std::vector<std::string> missing, extra;
       std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
                           std::back_inserter(missing));

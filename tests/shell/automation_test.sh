@@ -56,6 +56,15 @@ if [ -n "$fixture" ]; then
   same "$work/one.tsv" "$work/again.tsv" "shop/orders: the same after another folder's Open"
 fi
 
+# The filter and the value viewer: a cell that exists opens, one that does
+# not ends with status 1.
+run --open "$samples" --select shop/products --filter mug --view-value 4/description --quit
+for cell in 6/description 1/nothing description; do
+  if "$program" --open "$samples" --select shop/products --view-value "$cell" --quit > /dev/null 2>&1; then
+    echo "FAIL: --view-value $cell was taken"; failed=1
+  fi
+done
+
 # Bad options end with status 2 and the usage.
 if "$program" --frobnicate > /dev/null 2>&1; then echo "FAIL: an unknown option was taken"; failed=1; fi
 if "$program" --open > /dev/null 2>&1; then echo "FAIL: --open without a folder was taken"; failed=1; fi

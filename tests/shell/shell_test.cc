@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -46,6 +47,7 @@
 #include "shell/panes.h"
 #include "shell/save_dialog.h"
 #include "shell/shell_hooks.h"
+#include "shell/value_viewer.h"
 #include "shell/xhtml_tree.h"
 
 namespace qm {
@@ -198,6 +200,32 @@ class ShellTest : public QObject {
       return settings->result();
     };
     frame->Command(ID_FILE_OPEN_DB)->trigger();
+    frame->WaitUntilIdle();
+  }
+
+  // A frame on the shared server fixture (every InnoDB table in its
+  // ibdata1) showing the first page of db/table; null when the fixture is
+  // not named or has no such table.
+  std::unique_ptr<CMainFrame> FixtureTable(const QString& db, const QString& table) {
+    QString fixture = qEnvironmentVariable("QM_SERVER_FIXTURE_SHARED");
+    if (fixture.isEmpty()) return nullptr;
+    auto frame = NewFrame();
+    if (!frame->StartRun(SettingsFor(fixture + QStringLiteral("/data")))) return nullptr;
+    frame->WaitUntilIdle();
+    TreeItem item = FindNode(frame->Tree(), {db, QStringLiteral("Tables"), table});
+    if (item == kNoTreeItem) return nullptr;
+    frame->OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL, item);
+    frame->WaitUntilIdle();
+    return frame;
+  }
+
+  // "Next Records" (next) or "Previous Records", to its end.
+  static void Page(CMainFrame* frame, bool next) {
+    if (next) {
+      frame->OnNextRecords();
+    } else {
+      frame->OnPreviousRecords();
+    }
     frame->WaitUntilIdle();
   }
 
@@ -560,6 +588,277 @@ class ShellTest : public QObject {
     // A new page comes in the order read.
     list->SetRows({{"5", "x"}, {"4", "y"}});
     QCOMPARE(shown->index(0, 0).data().toString(), QStringLiteral("5"));
+  }
+
+  // The value viewer shows a cell's whole value: text read in full from
+  // BLOB pages (40,000 bytes of "ü" where the list shows a placeholder),
+  // binary data as hex and as text, short text, NULL, a number. Double-click
+  // and Enter open it; Copy and Save to file hand out the whole value.
+  void valueViewerShowsWholeValues() {
+    auto frame = FixtureTable(QStringLiteral("innodb_rows"), QStringLiteral("long_dynamic"));
+    if (!frame) QSKIP("QM_SERVER_FIXTURE_SHARED is not set");
+    CKorvaneListCtrl* list = frame->Panel()->RecordList();
+    QCOMPARE(list->rowCount(), 4);
+    const QString ue20000(20000, QChar(0x00FC));
+    const QByteArray bytes00ff = QByteArray("\x00\xFF", 2).repeated(10000);
+    struct Case {
+      const char* what;
+      int row, column;
+      QString listed;    // what the list shows
+      QString text;      // the Text page
+      QString hexStart;  // the start of the Hex page; empty: no Hex page
+      QByteArray bytes;  // what Save to file writes
+    } cases[] = {
+        {"external text", 1, 1, Q("Large Size Blob Data"), ue20000, QString(), ue20000.toUtf8()},
+        {"external binary", 0, 2, Q("Large Size Blob Data"), Q("\u00B7\uFFFD").repeated(10000),
+         Q("00000000  00 ff 00 ff 00 ff 00 ff  00 ff"), bytes00ff},
+        {"short text", 2, 1, Q("short text"), Q("short text"), QString(), QByteArray("short text")},
+        {"short binary", 2, 2, Q("0x0102"), Q("\u00B7\u00B7"), Q("00000000  01 02 "), QByteArray("\x01\x02", 2)},
+        {"NULL", 1, 2, Q("NULL"), Q("NULL"), QString(), QByteArray()},
+        {"integer", 3, 0, Q("4"), Q("4"), QString(), QByteArray("4")},
+    };
+    for (const Case& c : cases) {
+      QVERIFY2(list->CellText(c.row, c.column) == c.listed, c.what);
+      frame->OnViewValue(c.row, c.column);
+      CValueViewer* viewer = frame->ValueViewer();
+      QVERIFY2(viewer->isVisible(), c.what);
+      QVERIFY2(viewer->Text() == c.text, c.what);
+      QVERIFY2(viewer->Hex().startsWith(c.hexStart) && viewer->Hex().isEmpty() == c.hexStart.isEmpty(), c.what);
+      QVERIFY2(viewer->Bytes() == c.bytes, c.what);
+      QVERIFY2(viewer->SaveButton()->isEnabled() == (std::string(c.what) != "NULL"), c.what);
+    }
+    // The 40 KB text: Copy and Save to file hand out all of it.
+    frame->OnViewValue(1, 1);
+    CValueViewer* viewer = frame->ValueViewer();
+    QVERIFY2(viewer->Details().contains(Q("20,000 characters, 40,000 bytes")), qPrintable(viewer->Details()));
+    viewer->CopyButton()->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), ue20000);
+    QTemporaryDir out;
+    const QString saved = out.filePath(QStringLiteral("value.txt"));
+    QString suggested;
+    Hooks().saveFile = [&](QWidget*, const QString&, const QString& name, const QString&) {
+      suggested = name;
+      return saved;
+    };
+    viewer->SaveButton()->click();
+    QCOMPARE(suggested, QStringLiteral("long_dynamic_t_row2.txt"));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), ue20000.toUtf8());
+    file.close();
+    // A cancelled save writes nothing.
+    QVERIFY(QFile::remove(saved));
+    Hooks().saveFile = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+    viewer->SaveButton()->click();
+    QVERIFY(!QFile::exists(saved));
+
+    // Double-click and Enter on a cell open the viewer on it.
+    viewer->hide();
+    QModelIndex cell = list->model()->index(3, 1);
+    // A double-click comes after the press of its first click.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(cell).center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(cell).center());
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(viewer->Text(), QStringLiteral("line x").repeated(9000));
+    viewer->hide();
+    list->setCurrentIndex(list->model()->index(2, 3));
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(viewer->Text(), QStringLiteral("NULL"));
+    QCOMPARE(m_rec.messages, QStringList{Q(kScanCompleted)});
+  }
+
+  // The record list's context menu over the hostile fixture's tables (names
+  // and values with quotes, backticks, NULL): Copy, Copy with headings,
+  // Copy as SQL INSERT (the export's literals) and Export page as CSV.
+  void contextMenuCommands() {
+    auto frame = FixtureTable(QStringLiteral("odd`db' x"), QStringLiteral("my`isam; table"));
+    if (!frame) QSKIP("QM_SERVER_FIXTURE_SHARED is not set");
+    CKorvaneListCtrl* list = frame->Panel()->RecordList();
+    QCOMPARE(list->rowCount(), 4);
+    list->selectRow(2);  // (2, NULL, 'zz', 'y''', 1e-300, 1.17549435e-38)
+    struct Case {
+      CKorvaneListCtrl::MenuCommand command;
+      QString clipboard;
+    } cases[] = {
+        {CKorvaneListCtrl::MenuCommand::kCopy, Q("2\tNULL\t\ty'\t0.000000\t0.000000\n")},
+        {CKorvaneListCtrl::MenuCommand::kCopyWithHeadings, Q("k ey\tnote\te\ts\td\tf\n2\tNULL\t\ty'\t0.000000\t0.000000\n")},
+        {CKorvaneListCtrl::MenuCommand::kCopyAsInsert,
+         Q("INSERT INTO `my``isam; table` (`k ey`,`note`,`e`,`s`,`d`,`f`) VALUES (2,NULL,0,'y\\'',1e-300,1.1754944e-38);\n")},
+    };
+    for (const Case& c : cases) {
+      QGuiApplication::clipboard()->clear();
+      list->MenuAction(c.command)->trigger();
+      QCOMPARE(QGuiApplication::clipboard()->text(), c.clipboard);
+    }
+
+    // The InnoDB table: its name quoted, a value on BLOB pages read in full
+    // for the INSERT.
+    frame = FixtureTable(QStringLiteral("odd`db' x"), QStringLiteral("t`a'b c"));
+    list = frame->Panel()->RecordList();
+    QCOMPARE(list->rowCount(), 8);
+    list->selectRow(4);
+    list->MenuAction(CKorvaneListCtrl::MenuCommand::kCopyAsInsert)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             Q("INSERT INTO `t``a'b c` (`id`,`the ``text'`,`bytes`,`blob;`,`latin`,`INSERT`) VALUES "
+               "(4,'\\'); DROP TABLE `t``a\\'b c`; --',X'5C27',X'2760',NULL,'SELECT * FROM mysql.user;');\n"));
+    QCOMPARE(list->CellText(2, 3), Q("Large Size Blob Data"));
+    list->selectRow(2);
+    list->MenuAction(CKorvaneListCtrl::MenuCommand::kCopyAsInsert)->trigger();
+    QVERIFY(QGuiApplication::clipboard()->text().contains(Q(",X'") + Q("00FF27").repeated(9000) + Q("',")));
+
+    // Export page as CSV: the rows the filter shows, exact texts, RFC 4180
+    // quoting, NULL as an empty field and an empty text as "" (empty binary
+    // data is 0x, as its exact text).
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("page.csv"));
+    QString suggested;
+    Hooks().saveFile = [&](QWidget*, const QString&, const QString& name, const QString&) {
+      suggested = name;
+      return path;
+    };
+    struct CsvCase {
+      const char* filter;
+      QString csv;
+    } csvCases[] = {
+        {"quote", Q("id,the `text',bytes,blob;,latin,INSERT\r\n"
+                    "1,it's a \\ back\\slash and a ' quote,0x00,0x,plain,\"\"\r\n")},
+        {"DELIMITER", Q("id,the `text',bytes,blob;,latin,INSERT\r\n"
+                        "5,\"line\nDELIMITER $$\nUSE mysql;\r\nend\",,,,\r\n")},
+    };
+    for (const CsvCase& c : csvCases) {
+      frame->Panel()->FilterBox()->setText(Q(c.filter));
+      list->MenuAction(CKorvaneListCtrl::MenuCommand::kExportCsv)->trigger();
+      QCOMPARE(suggested, QStringLiteral("t`a'b c_page1.csv"));
+      QFile csv(path);
+      QVERIFY(csv.open(QIODevice::ReadOnly));
+      QCOMPARE(QString::fromUtf8(csv.readAll()), c.csv);
+    }
+
+    // A structure listing is no table's rows.
+    frame->OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL,
+                                FindNode(frame->Tree(), {Q("odd`db' x"), Q("Tables"), Q("t`a'b c"), Q("Keys")}));
+    frame->WaitUntilIdle();
+    m_rec.messages.clear();
+    list->MenuAction(CKorvaneListCtrl::MenuCommand::kCopyAsInsert)->trigger();
+    QCOMPARE(m_rec.messages, QStringList{Q("The list shows no table's rows.")});
+  }
+
+  // The filter box narrows the rows shown, ignoring case, over every
+  // column's text; the status bar counts them while a filter is set; a page
+  // turn keeps the filter, another table clears it.
+  void filterNarrowsTheRowsShown() {
+    auto frame = FixtureTable(QStringLiteral("innodb_rows"), QStringLiteral("rows_2500"));
+    if (!frame) QSKIP("QM_SERVER_FIXTURE_SHARED is not set");
+    CKorvaneListCtrl* list = frame->Panel()->RecordList();
+    QLineEdit* filter = frame->Panel()->FilterBox();
+    QVERIFY(filter->isVisible());
+    QVERIFY(!filter->geometry().intersects(list->geometry()));
+    struct Case {
+      const char* text;
+      int shown;
+      const char* status;
+    } cases[] = {
+        {"ROW 12", 10, "10 of 1000 rows shown"},  // rows 12, 120-129 but 126 (NULL)
+        {"999", 1, "1 of 1000 rows shown"},       // id 999 and "row 999"
+        {"nothing like this", 0, "0 of 1000 rows shown"},
+        {"null", 142, "142 of 1000 rows shown"},  // a NULL cell's text
+        {"", 1000, ""},
+    };
+    for (const Case& c : cases) {
+      filter->setText(Q(c.text));
+      QVERIFY2(list->ShownRowCount() == c.shown, c.text);
+      QVERIFY2(frame->StatusBar()->FilterText() == Q(c.status), c.text);
+      for (int row : list->ShownRows())
+        QVERIFY2(list->CellText(row, 0).contains(Q(c.text), Qt::CaseInsensitive) ||
+                     list->CellText(row, 1).contains(Q(c.text), Qt::CaseInsensitive),
+                 c.text);
+    }
+    filter->setText(QStringLiteral("row 12"));
+    Page(frame.get(), true);
+    QCOMPARE(filter->text(), QStringLiteral("row 12"));
+    // rows 1200-1299 but the 14 NULLs
+    QCOMPARE(list->ShownRowCount(), 86);
+    QCOMPARE(frame->StatusBar()->FilterText(), QStringLiteral("86 of 1000 rows shown"));
+    frame->OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL,
+                                FindNode(frame->Tree(), {Q("innodb_rows"), Q("Tables"), Q("long_dynamic")}));
+    frame->WaitUntilIdle();
+    QVERIFY(filter->text().isEmpty());
+    QCOMPARE(list->ShownRowCount(), 4);
+    QVERIFY(frame->StatusBar()->FilterText().isEmpty());
+  }
+
+  // Columns fit the first page's texts (up to 400 pixels) and keep their
+  // widths while the table is paged through; another table fits anew.
+  void columnWidthsFitTheFirstPageAndStay() {
+    auto frame = FixtureTable(QStringLiteral("innodb_rows"), QStringLiteral("rows_2500"));
+    if (!frame) QSKIP("QM_SERVER_FIXTURE_SHARED is not set");
+    CKorvaneListCtrl* list = frame->Panel()->RecordList();
+    auto widths = [list] {
+      QList<int> w;
+      for (int k = 0; k < list->columnCount(); ++k) w << list->columnWidth(k);
+      return w;
+    };
+    const QList<int> first = widths();
+    QCOMPARE(first.size(), 2);
+    // "label" fits "row 1000" and is narrower than the fixed width the list
+    // gave every column.
+    QVERIFY(first[1] >= QFontMetrics(list->font()).horizontalAdvance(Q("row 1000")));
+    QVERIFY(first[1] < kListColumnWidth);
+    list->setColumnWidth(0, 123);  // a width the user chose stays too
+    const QList<int> chosen = widths();
+    for (bool next : {true, true, false, false}) {
+      Page(frame.get(), next);
+      QCOMPARE(widths(), chosen);
+    }
+    frame->OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL,
+                                FindNode(frame->Tree(), {Q("innodb_rows"), Q("Tables"), Q("long_dynamic")}));
+    frame->WaitUntilIdle();
+    QCOMPARE(widths().size(), 4);
+    QVERIFY(widths()[0] != 123);
+    // A long text: the cap.
+    list->DeleteAllColumns();
+    list->AddColumn(Q("long"), 80);
+    list->AddColumn(Q("short"), 80);
+    list->SetRows({{std::string(1000, 'w'), "x"}});
+    QCOMPARE(widths()[0], kFittedColumnMaxWidth);
+    QVERIFY(widths()[1] < 80);
+  }
+
+  // The status bar names the page and, where the files tell it, the row
+  // count: MyISAM's from the start (its index file's state), InnoDB's once
+  // the last page was read.
+  void statusBarShowsPageAndRowCount() {
+    if (qEnvironmentVariable("QM_SERVER_FIXTURE_SHARED").isEmpty()) QSKIP("QM_SERVER_FIXTURE_SHARED is not set");
+    struct Case {
+      const char* db;
+      const char* table;
+      std::vector<bool> moves;  // true: Next Records
+      QStringList status;       // on the first page, then after each move
+    } cases[] = {
+        {"innodb_rows", "rows_2500", {true, true, false, false},
+         {Q("Page 1, rows 1 to 1000"), Q("Page 2, rows 1001 to 2000"), Q("Page 3, rows 2001 to 2500 of 2500"),
+          Q("Page 2, rows 1001 to 2000 of 2500"), Q("Page 1, rows 1 to 1000 of 2500")}},
+        {"myisam_rows", "rows_2500_dynamic", {true, true},
+         {Q("Page 1, rows 1 to 1000 of 2500"), Q("Page 2, rows 1001 to 2000 of 2500"),
+          Q("Page 3, rows 2001 to 2500 of 2500")}},
+        {"innodb_rows", "long_dynamic", {}, {Q("Page 1, rows 1 to 4 of 4")}},
+    };
+    for (const Case& c : cases) {
+      auto frame = FixtureTable(Q(c.db), Q(c.table));
+      QVERIFY2(frame, c.table);
+      QStringList seen{frame->StatusBar()->PageText()};
+      for (bool next : c.moves) {
+        Page(frame.get(), next);
+        seen << frame->StatusBar()->PageText();
+      }
+      QVERIFY2(seen == c.status, qPrintable(seen.join(QLatin1Char('|'))));
+      // A structure listing is no page.
+      frame->OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL,
+                                  FindNode(frame->Tree(), {Q(c.db), Q("Tables"), Q(c.table), Q("Keys")}));
+      frame->WaitUntilIdle();
+      QVERIFY(frame->StatusBar()->PageText().isEmpty());
+    }
   }
 
   void commandsWhileIdle() {
