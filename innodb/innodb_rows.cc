@@ -150,13 +150,15 @@ bool ReadExternalInFull(const Tablespace& space, ByteView field, std::string* ou
 // externals: where external fields are read in full from; null leaves them
 // as kExternal values. blobFolder: where they are also copied out (empty:
 // nowhere).
+// fieldless: the columns without a field of their own (a VIRTUAL column),
+// which have no value.
 void MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& columns,
-             const std::vector<InnoDefault>& defaults, const LeafRecord& record, const CollationTable& collations,
-             const Tablespace* externals, const std::string& blobFolder, bool* chainBroken, ValueRow* out) {
+             const std::vector<size_t>& fieldless, const std::vector<InnoDefault>& defaults,
+             const LeafRecord& record, const CollationTable& collations, const Tablespace* externals,
+             const std::string& blobFolder, bool* chainBroken, ValueRow* out) {
   ValueRow& row = *out;
   row.resize(def.m_columns.size());
-  // Columns without a field of their own (a VIRTUAL column) have no value.
-  for (size_t c = 0; c < row.size(); ++c) {
+  for (size_t c : fieldless) {
     row[c].Reset(def.m_columns[c].type);
     row[c].kind = ValueKind::kNone;
   }
@@ -292,6 +294,11 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
     return false;
   }
   firstLeaf_ = leaf;
+  std::vector<bool> hasField(def_.m_columns.size(), false);
+  for (const InnoColumnDesc& desc : columns_)
+    if (desc.cell >= 0 && static_cast<size_t>(desc.cell) < hasField.size()) hasField[desc.cell] = true;
+  for (size_t c = 0; c < hasField.size(); ++c)
+    if (!hasField[c]) fieldless_.push_back(c);
   return true;
 }
 
@@ -347,7 +354,7 @@ void InnoDbRowSource::ReadRows(const RowBookmark& from, size_t endPlace, RowBatc
   while (batch->filled() < maxRowsPerBatch && walk.Next(&record)) {
     if (!inRange(record)) return;
     bool chainBroken = false;
-    MakeRow(def_, columns_, defaults_, record, collations_, externals, blobExportFolder_, &chainBroken,
+    MakeRow(def_, columns_, fieldless_, defaults_, record, collations_, externals, blobExportFolder_, &chainBroken,
             &batch->NextRow());
     if (chainBroken)
       Damage(uint64_t{record.page} * kInnoPageSize + record.origin, DamageUnit::kChain,

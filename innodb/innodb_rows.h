@@ -98,6 +98,7 @@ class InnoDbRowSource : public RowSource {
   uint32_t firstLeaf_ = 0;
   uint64_t autoIncrement_ = 0;
   bool damageOnOpening_ = false;
+  std::vector<size_t> fieldless_;  // columns with no field in the records
 };
 
 }  // namespace qm

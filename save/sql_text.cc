@@ -13,6 +13,21 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// The letter after the backslash of each byte that is escaped in a string
+// literal; 0 for the bytes written as they are.
+struct EscapeTable {
+  char letter[256] = {};
+  constexpr EscapeTable() {
+    letter[0] = '0';
+    letter[static_cast<unsigned char>('\n')] = 'n';
+    letter[static_cast<unsigned char>('\r')] = 'r';
+    letter[0x1a] = 'Z';
+    letter[static_cast<unsigned char>('\\')] = '\\';
+    letter[static_cast<unsigned char>('\'')] = '\'';
+  }
+};
+constexpr EscapeTable kEscapes;
+
 // text between single quotes, escaped so that no byte of it can end the
 // literal or be taken for anything but itself.
 void AppendQuoted(std::string_view text, std::string* out) {
@@ -21,16 +36,8 @@ void AppendQuoted(std::string_view text, std::string* out) {
   size_t plain = 0;
   // One pass over the text; runs of bytes that need no escape are copied whole.
   for (size_t i = 0; i < text.size(); ++i) {
-    char escaped = 0;
-    switch (text[i]) {
-      case '\0': escaped = '0'; break;
-      case '\n': escaped = 'n'; break;
-      case '\r': escaped = 'r'; break;
-      case '\x1a': escaped = 'Z'; break;
-      case '\\': escaped = '\\'; break;
-      case '\'': escaped = '\''; break;
-      default: continue;
-    }
+    const char escaped = kEscapes.letter[static_cast<unsigned char>(text[i])];
+    if (escaped == 0) continue;
     out->append(text.data() + plain, i - plain);
     out->push_back('\\');
     out->push_back(escaped);

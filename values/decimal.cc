@@ -1,5 +1,7 @@
 #include "values/decimal.h"
 
+#include <charconv>
+
 
 #include "values/sql_type.h"
 
@@ -46,22 +48,39 @@ bool FormatDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::str
   const size_t integerStart = text->size();
   const uint32_t intg = precision - scale;
   uint32_t v = 0;
-  if (intg % kDigitsPerGroup) {
-    if (!group(intg % kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
-    AppendPadded(v, intg % kDigitsPerGroup, text);
-  }
-  // At most 65 / 9 full groups: precision comes from the column definition.
-  for (uint32_t g = 0; g < intg / kDigitsPerGroup; ++g) {
-    if (!group(kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
-    AppendPadded(v, kDigitsPerGroup, text);
-  }
-  // The integer part without its leading zeros, "0" when nothing is left.
-  size_t first = text->find_first_not_of('0', integerStart);
-  if (first == std::string::npos) {
-    text->resize(integerStart);
-    text->push_back('0');
+  if (intg <= 2 * kDigitsPerGroup) {
+    // Up to 18 digits: the integer part as one number, written without
+    // leading zeros.
+    uint64_t integer = 0;
+    if (intg % kDigitsPerGroup) {
+      if (!group(intg % kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
+      integer = v;
+    }
+    // At most two full groups.
+    for (uint32_t g = 0; g < intg / kDigitsPerGroup; ++g) {
+      if (!group(kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
+      integer = integer * kPowers10[9] + v;
+    }
+    char digits[24];
+    text->append(digits, std::to_chars(digits, digits + sizeof digits, integer).ptr);
   } else {
-    text->erase(integerStart, first - integerStart);
+    if (intg % kDigitsPerGroup) {
+      if (!group(intg % kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
+      AppendPadded(v, intg % kDigitsPerGroup, text);
+    }
+    // At most 65 / 9 full groups: precision comes from the column definition.
+    for (uint32_t g = 0; g < intg / kDigitsPerGroup; ++g) {
+      if (!group(kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
+      AppendPadded(v, kDigitsPerGroup, text);
+    }
+    // The integer part without its leading zeros, "0" when nothing is left.
+    size_t first = text->find_first_not_of('0', integerStart);
+    if (first == std::string::npos) {
+      text->resize(integerStart);
+      text->push_back('0');
+    } else {
+      text->erase(integerStart, first - integerStart);
+    }
   }
   bool zero = text->size() == integerStart + 1 && (*text)[integerStart] == '0';
   if (scale > 0) {
