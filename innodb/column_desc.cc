@@ -11,7 +11,7 @@ bool IsDefaultLatin1(const COLUMNDEF& c) { return c.charset == 8; }
 
 // The main type InnoDB stores a column of the definition with.
 uint32_t MainTypeOf(const COLUMNDEF& c) {
-  const SqlType& t = SqlTypeOf(c.type);
+  const SqlType& t = ColumnSqlType(c);
   if (t.integerStored) return kMainInt;
   switch (t.typeClass) {
     case TypeClass::kFloat: return c.type == kTypeDouble ? kMainDouble : kMainFloat;
@@ -23,14 +23,14 @@ uint32_t MainTypeOf(const COLUMNDEF& c) {
     case TypeClass::kBlob:
     case TypeClass::kJson: return kMainBlob;
     case TypeClass::kGeometry: return kMainGeometry;
-    default: return kMainFixBinary;  // TIME2, DATETIME2, TIMESTAMP2, BIT, and codes without a rule
+    default: return kMainFixBinary;  // TIME2, DATETIME2, TIMESTAMP2, the high-resolution forms, BIT, codes without a rule
   }
 }
 
 // The numeric types are unsigned as the definition says; some types are
 // unsigned whatever it says.
 bool IsUnsignedColumn(const COLUMNDEF& c) {
-  const SqlType& t = SqlTypeOf(c.type);
+  const SqlType& t = ColumnSqlType(c);
   bool numeric = t.typeClass == TypeClass::kInteger || t.typeClass == TypeClass::kFloat ||
                  t.typeClass == TypeClass::kDecimal;
   return (numeric && !c.IsSigned()) || t.alwaysUnsigned;
@@ -70,7 +70,7 @@ InnoColumnDesc DescribeColumn(const COLUMNDEF& c, const CollationTable& collatio
   uint32_t min_bytes = 1, max_bytes = 1;
   d.mainType = MainTypeOf(c);
   // A code without a rule keeps the definition's length.
-  d.length = SqlTypeOf(c.type).size == SizeRule::kNone ? c.length : StoredSize(c);
+  d.length = ColumnSqlType(c).size == SizeRule::kNone ? c.length : StoredSize(c);
   if (d.mainType == kMainMysql || d.mainType == kMainVarMysql || d.mainType == kMainBlob ||
       d.mainType == kMainChar || d.mainType == kMainVarchar) {
     const CHARSETDEF& cs = collations.Lookup(c.charset);

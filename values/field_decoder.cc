@@ -91,12 +91,21 @@ void DecimalValue(const COLUMNDEF& c, ByteView b, Value* v) {
   v->width = ZerofillWidth(c);
 }
 
-// TIME2, DATETIME2, TIMESTAMP2 (the other temporal types are stored as integers).
+// TIME2, DATETIME2, TIMESTAMP2 and the high-resolution forms of the old
+// codes (the other temporal types are stored as integers).
 Value BinaryTemporalValue(const COLUMNDEF& c, ByteView b) {
   uint32_t precision = TemporalPrecision(c);
   switch (c.type) {
     case kTypeTime2: return TemporalValue(c, ValueKind::kTime, DecodeTime2(b, precision));
     case kTypeDatetime2: return TemporalValue(c, ValueKind::kDateTime, DecodeDateTime2(b, precision));
+    case kTypeTime: return TemporalValue(c, ValueKind::kTime, DecodeTimeHires(b, precision));
+    case kTypeDatetime: return TemporalValue(c, ValueKind::kDateTime, DecodeDateTimeHires(b, precision));
+    case kTypeTimestamp: {
+      uint64_t seconds = 0;
+      uint32_t micro = 0;
+      DecodeTimestampHires(b, precision, &seconds, &micro);
+      return TimestampValue(c.type, seconds, micro, precision);
+    }
     default: {
       uint64_t seconds = 0;
       uint32_t micro = 0;
@@ -110,7 +119,7 @@ Value BinaryTemporalValue(const COLUMNDEF& c, ByteView b) {
 
 void DecodeFieldValueInto(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t bitHighBits,
                           const CollationTable& collations, IntegerEncoding integers, Value* out) {
-  const SqlType& type = SqlTypeOf(c.type);
+  const SqlType& type = ColumnSqlType(c);
   if (type.integerStored) {
     *out = DecodeIntegerStored(c, b, isSigned, integers);
     return;

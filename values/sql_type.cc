@@ -45,6 +45,13 @@ constexpr SqlType kTypes[] = {
     {kTypeGeometry, TypeClass::kGeometry, SizeRule::kBlob, 4, kNoWidth, false, false},
 };
 
+// The high-resolution forms of the old TIME, DATETIME and TIMESTAMP codes.
+constexpr SqlType kHiresTypes[] = {
+    {kTypeTimestamp, TypeClass::kTemporal, SizeRule::kHires, 0, kDateTimeWidth, false, true},
+    {kTypeTime, TypeClass::kTemporal, SizeRule::kHires, 0, kTimeWidth, false, false},
+    {kTypeDatetime, TypeClass::kTemporal, SizeRule::kHires, 0, kDateTimeWidth, false, false},
+};
+
 // Type codes fit a byte.
 constexpr size_t kCodes = 256;
 
@@ -61,6 +68,13 @@ const std::array<SqlType, kCodes>& TypesByCode() {
 constexpr uint32_t kDigitsPerGroup = 9;
 constexpr size_t kDigitBytes[kDigitsPerGroup + 1] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
 constexpr uint32_t kMaxFractionDigits = 6;
+// Sizes of the high-resolution forms by fractional digits (0..6): TIME and
+// DATETIME are one packed integer of microseconds shifted to the column's
+// digits, TIMESTAMP is 4 bytes of seconds and then the fraction.
+constexpr uint8_t kHiresTimeBytes[kMaxFractionDigits + 1] = {3, 4, 4, 5, 5, 5, 6};
+constexpr uint8_t kHiresDateTimeBytes[kMaxFractionDigits + 1] = {5, 6, 6, 7, 7, 7, 8};
+constexpr uint8_t kHiresFractionBytes[kMaxFractionDigits + 1] = {0, 1, 1, 2, 2, 3, 3};
+constexpr uint32_t kTimestampSecondsBytes = 4;
 // A VARCHAR of up to this many bytes has a one-byte length prefix.
 constexpr uint32_t kShortVarcharLength = 255;
 
@@ -83,6 +97,18 @@ const SqlType& SqlTypeOf(uint32_t code) {
   return code < kCodes ? TypesByCode()[code] : kUnknownType;
 }
 
+bool IsHiresTemporal(const COLUMNDEF& c) {
+  bool oldCode = c.type == kTypeTime || c.type == kTypeDatetime || c.type == kTypeTimestamp;
+  return oldCode && TemporalPrecision(c) > 0;
+}
+
+const SqlType& ColumnSqlType(const COLUMNDEF& c) {
+  if (IsHiresTemporal(c))
+    for (const SqlType& t : kHiresTypes)
+      if (t.code == c.type) return t;
+  return SqlTypeOf(c.type);
+}
+
 bool IsBlobType(uint32_t code) { return SqlTypeOf(code).typeClass == TypeClass::kBlob; }
 
 bool IsStoredAsBlob(uint32_t code) { return SqlTypeOf(code).size == SizeRule::kBlob; }
@@ -93,6 +119,20 @@ size_t IntegerWidth(uint32_t code) {
 }
 
 size_t FractionBytes(uint32_t precision) { return (precision + 1) / 2; }
+
+size_t HiresFractionBytes(uint32_t precision) {
+  return kHiresFractionBytes[precision > kMaxFractionDigits ? kMaxFractionDigits : precision];
+}
+
+uint32_t HiresTemporalBytes(uint32_t code, uint32_t precision) {
+  uint32_t digits = precision > kMaxFractionDigits ? kMaxFractionDigits : precision;
+  switch (code) {
+    case kTypeTime: return kHiresTimeBytes[digits];
+    case kTypeDatetime: return kHiresDateTimeBytes[digits];
+    case kTypeTimestamp: return kTimestampSecondsBytes + kHiresFractionBytes[digits];
+    default: return 0;
+  }
+}
 
 uint32_t TemporalPrecision(const COLUMNDEF& c) {
   uint32_t base = SqlTypeOf(c.type).displayWidth;
@@ -121,7 +161,7 @@ size_t SetPackLength(size_t members) {
 uint32_t BitBytes(uint32_t bits) { return bits / 8 + (bits % 8 ? 1 : 0); }
 
 uint32_t StoredSize(const COLUMNDEF& c) {
-  const SqlType& t = SqlTypeOf(c.type);
+  const SqlType& t = ColumnSqlType(c);
   switch (t.size) {
     case SizeRule::kNone: return 0;
     case SizeRule::kFixed: return t.bytes;
@@ -133,6 +173,7 @@ uint32_t StoredSize(const COLUMNDEF& c) {
     case SizeRule::kEnum: return static_cast<uint32_t>(EnumPackLength(c.values.size()));
     case SizeRule::kSet: return static_cast<uint32_t>(SetPackLength(c.values.size()));
     case SizeRule::kBits: return BitBytes(c.length);
+    case SizeRule::kHires: return HiresTemporalBytes(c.type, TemporalPrecision(c));
   }
   return 0;
 }

@@ -43,6 +43,8 @@ enum class SizeRule : uint8_t {
   kEnum,       // 1 or 2 bytes by the member count
   kSet,        // 1 to 4, or 8, bytes by the member count
   kBits,       // one byte per 8 bits, rounded up
+  kHires,      // the high-resolution forms of the old TIME, DATETIME and
+               // TIMESTAMP codes: a size per type and fractional digits
 };
 
 struct SqlType {
@@ -64,6 +66,14 @@ struct SqlType {
 
 // The rules of a type code; an entry of class kUnknown for codes without one.
 const SqlType& SqlTypeOf(uint32_t code);
+// The rules of a column: those of its type code, except for the old TIME,
+// DATETIME and TIMESTAMP codes (11, 12, 7) declared with fractional
+// seconds. Those are stored in their high-resolution forms (MariaDB 5.3's,
+// still made when the 5.6 formats are switched off): big-endian packed
+// values of a size set by the fractional digits, not integers.
+const SqlType& ColumnSqlType(const COLUMNDEF& c);
+// The old TIME, DATETIME or TIMESTAMP code with fractional digits.
+bool IsHiresTemporal(const COLUMNDEF& c);
 
 // The BLOB family (TINYBLOB, BLOB, MEDIUMBLOB, LONGBLOB and their TEXT twins).
 bool IsBlobType(uint32_t code);
@@ -76,6 +86,12 @@ size_t IntegerWidth(uint32_t code);
 
 // Bytes of fractional seconds after TIME2/DATETIME2/TIMESTAMP2 for 0..6 digits.
 size_t FractionBytes(uint32_t precision);
+// Bytes of the fraction after the seconds of a high-resolution TIMESTAMP:
+// the fraction, counted in units of its last digit, as a big-endian integer.
+size_t HiresFractionBytes(uint32_t precision);
+// Bytes of a high-resolution TIME, DATETIME or TIMESTAMP (type code 11,
+// 12 or 7) of 0..6 fractional digits; 0 for other codes.
+uint32_t HiresTemporalBytes(uint32_t code, uint32_t precision);
 // Fractional digits of a TIME, DATETIME or TIMESTAMP column, from its
 // display length (10 or 19, plus a point and the digits); 0 for other types.
 uint32_t TemporalPrecision(const COLUMNDEF& c);

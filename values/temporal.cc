@@ -1,5 +1,7 @@
 #include "values/temporal.h"
 
+#include <cstdint>
+
 #include "values/sql_type.h"
 
 namespace qm {
@@ -35,6 +37,27 @@ void CivilFromDays(int64_t days, TemporalParts* t) {
   t->year = static_cast<uint32_t>(year);
   t->month = static_cast<uint32_t>(month);
   t->day = static_cast<uint32_t>(day);
+}
+
+constexpr uint32_t kMaxDigits = 6;
+// 838:59:59 plus one second: the offset of a high-resolution TIME.
+constexpr uint64_t kTimeHiresOffsetSeconds = 838ull * 3600 + 59 * 60 + 59 + 1;
+
+uint32_t ClampDigits(uint32_t precision) { return precision > kMaxDigits ? kMaxDigits : precision; }
+
+// 10^exponent for exponent 0..6.
+uint64_t PowerOfTen(uint32_t exponent) {
+  uint64_t v = 1;
+  for (uint32_t i = 0; i < exponent && i < kMaxDigits; ++i) v *= 10;
+  return v;
+}
+
+// A count of units of the last of `digits` fractional digits: its
+// microseconds, and the whole seconds it leaves.
+uint64_t SplitFraction(uint64_t units, uint32_t digits, TemporalParts* t) {
+  uint64_t perSecond = PowerOfTen(digits);
+  t->microsecond = static_cast<uint32_t>(units % perSecond * PowerOfTen(kMaxDigits - digits));
+  return units / perSecond;
 }
 
 }  // namespace
@@ -125,6 +148,46 @@ TemporalParts DecodeDateTime2(ByteView b, uint32_t precision) {
 void DecodeTimestamp2(ByteView b, uint32_t precision, uint64_t* seconds, uint32_t* microsecond) {
   *seconds = b.u32be(0);
   *microsecond = FractionMicroseconds(b.sub(4), precision);
+}
+
+TemporalParts DecodeTimeHires(ByteView b, uint32_t precision) {
+  uint32_t digits = ClampDigits(precision);
+  size_t n = HiresTemporalBytes(kTypeTime, digits);
+  int64_t offset = static_cast<int64_t>(kTimeHiresOffsetSeconds * PowerOfTen(digits));
+  int64_t units = static_cast<int64_t>(b.uint_be(0, n)) - offset;
+  TemporalParts t;
+  t.precision = static_cast<uint8_t>(digits);
+  t.negative = units < 0;
+  uint64_t seconds = SplitFraction(t.negative ? static_cast<uint64_t>(-units) : static_cast<uint64_t>(units), digits, &t);
+  t.second = static_cast<uint32_t>(seconds % 60);
+  t.minute = static_cast<uint32_t>(seconds / 60 % 60);
+  // At most 6 bytes: the hours fit 32 bits.
+  t.hour = static_cast<uint32_t>(seconds / 3600);
+  return t;
+}
+
+TemporalParts DecodeDateTimeHires(ByteView b, uint32_t precision) {
+  uint32_t digits = ClampDigits(precision);
+  TemporalParts t;
+  t.precision = static_cast<uint8_t>(digits);
+  uint64_t rest = SplitFraction(b.uint_be(0, HiresTemporalBytes(kTypeDatetime, digits)), digits, &t);
+  t.second = static_cast<uint32_t>(rest % 60);
+  rest /= 60;
+  t.minute = static_cast<uint32_t>(rest % 60);
+  rest /= 60;
+  t.hour = static_cast<uint32_t>(rest % 24);
+  rest /= 24;
+  t.day = static_cast<uint32_t>(rest % 32);
+  rest /= 32;
+  t.month = static_cast<uint32_t>(rest % 13);
+  t.year = static_cast<uint32_t>(rest / 13);
+  return t;
+}
+
+void DecodeTimestampHires(ByteView b, uint32_t precision, uint64_t* seconds, uint32_t* microsecond) {
+  uint32_t digits = ClampDigits(precision);
+  *seconds = b.u32be(0);
+  *microsecond = static_cast<uint32_t>(b.uint_be(4, HiresFractionBytes(digits)) * PowerOfTen(kMaxDigits - digits));
 }
 
 Value TimestampValue(uint32_t fieldType, uint64_t seconds, uint32_t microsecond, uint32_t precision) {

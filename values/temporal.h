@@ -1,6 +1,7 @@
 // Temporal values from their stored forms: the old integer forms of DATE,
 // TIME and DATETIME, the 3-byte DATE, the binary TIME2, DATETIME2 and
-// TIMESTAMP2 (big-endian, then the fraction bytes), and timestamps as
+// TIMESTAMP2 (big-endian, then the fraction bytes), the high-resolution
+// forms of the old TIME, DATETIME and TIMESTAMP codes, and timestamps as
 // seconds since 1970. Sizes and fractional digits are rules of
 // values/sql_type.h.
 #ifndef QUARRIMEND_VALUES_TEMPORAL_H_
@@ -28,6 +29,18 @@ TemporalParts DecodeTime2(ByteView b, uint32_t precision);
 TemporalParts DecodeDateTime2(ByteView b, uint32_t precision);
 // TIMESTAMP2: 4 big-endian bytes of seconds, then the fraction bytes.
 void DecodeTimestamp2(ByteView b, uint32_t precision, uint64_t* seconds, uint32_t* microsecond);
+// The high-resolution forms of the old TIME, DATETIME and TIMESTAMP codes
+// (precision 1..6), sized by HiresTemporalBytes:
+// TIME: one big-endian integer, the signed time in units of the last
+// fractional digit plus the offset of 838:59:59 and one second.
+TemporalParts DecodeTimeHires(ByteView b, uint32_t precision);
+// DATETIME: one big-endian integer in units of the last fractional digit:
+// ((((year*13+month)*32+day)*24+hour)*60+minute)*60+second, then the
+// microseconds; 0 is the zero date.
+TemporalParts DecodeDateTimeHires(ByteView b, uint32_t precision);
+// TIMESTAMP: 4 big-endian bytes of seconds since 1970, then the fraction
+// in units of its last digit (HiresFractionBytes big-endian bytes).
+void DecodeTimestampHires(ByteView b, uint32_t precision, uint64_t* seconds, uint32_t* microsecond);
 // A kTimestamp value: seconds since 1970 (0 = the zero timestamp) and its
 // calendar parts in UTC.
 Value TimestampValue(uint32_t fieldType, uint64_t seconds, uint32_t microsecond, uint32_t precision);

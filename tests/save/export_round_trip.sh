@@ -57,6 +57,8 @@ quote_text() { local s=${1//\\/\\\\}; printf "'%s'" "${s//\'/\'\'}"; }
 # server's SELECT instead.
 old_formats=" myisam_rows.old_temporals innodb_types.old_temporals_dyn "
 old_formats+=" innodb_types.old_temporals_cmp innodb_types.old_temporals_red "
+old_formats+=" myisam_rows.old_hires_temporals innodb_types.old_hires_temporals_dyn "
+old_formats+=" innodb_types.old_hires_temporals_cmp innodb_types.old_hires_temporals_red "
 
 # The engine of each base table of a fixture: "db<TAB>table<TAB>engine".
 engines() {

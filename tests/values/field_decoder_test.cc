@@ -110,6 +110,27 @@ TEST(TemporalTest, DateTime2AndTimestamp2) {
   EXPECT_EQ(micro, 999999u);
 }
 
+// Values of the high-resolution forms a server does not write: past the
+// TIME range, or cut short (missing bytes read as zero).
+TEST(TemporalTest, HighResolutionFormsOutOfRange) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    uint32_t precision;
+    Parts parts;
+  } cases[] = {
+      // TIME(1): 0xFFFFFFFF tenths less the offset 30204000.
+      {{0xFF, 0xFF, 0xFF, 0xFF}, 1, {false, 0, 0, 0, 118465, 38, 49, 500000}},
+      // TIME(6) without its bytes: minus the offset, 839 hours.
+      {{}, 6, {true, 0, 0, 0, 839, 0, 0, 0}},
+  };
+  for (const Case& c : cases) ExpectParts(DecodeTimeHires(Bytes(c.bytes), c.precision), c.parts);
+  uint64_t seconds = 0;
+  uint32_t micro = 7;
+  DecodeTimestampHires(Bytes({0x00, 0x00, 0x00, 0x01}), 6, &seconds, &micro);
+  EXPECT_EQ(seconds, 1u);
+  EXPECT_EQ(micro, 0u);
+}
+
 TEST(TemporalTest, TimestampsInUtc) {
   struct Case {
     uint64_t seconds;

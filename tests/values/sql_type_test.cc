@@ -70,6 +70,24 @@ TEST(SqlTypeTest, ClassesOfTheTypeCodes) {
   EXPECT_TRUE(SqlTypeOf(kTypeEnum).integerStored);
   EXPECT_TRUE(SqlTypeOf(kTypeSet).integerStored);
   EXPECT_FALSE(SqlTypeOf(kTypeDatetime2).integerStored);
+  // The old TIME, DATETIME and TIMESTAMP codes are integers only without
+  // fractional digits.
+  struct Old {
+    uint32_t type, length;
+    bool hires;
+  } olds[] = {{kTypeTime, 10, false},      {kTypeTime, 11, false},      {kTypeTime, 12, true},
+              {kTypeDatetime, 19, false},  {kTypeDatetime, 26, true},   {kTypeTimestamp, 21, true},
+              {kTypeTime2, 14, false},     {kTypeNewDate, 12, false}};
+  for (const Old& o : olds) {
+    COLUMNDEF c = Column(o.type, o.length);
+    EXPECT_EQ(IsHiresTemporal(c), o.hires) << o.type << " " << o.length;
+    if (o.hires) {
+      EXPECT_FALSE(ColumnSqlType(c).integerStored);
+      EXPECT_EQ(ColumnSqlType(c).size, SizeRule::kHires);
+    } else {
+      EXPECT_EQ(&ColumnSqlType(c), &SqlTypeOf(o.type));
+    }
+  }
 }
 
 TEST(SqlTypeTest, StoredSizeFromTheColumn) {
@@ -98,6 +116,18 @@ TEST(SqlTypeTest, StoredSizeFromTheColumn) {
       {"TIME2(3)", Column(kTypeTime2, 14), 5, 0},
       {"DATETIME2(6)", Column(kTypeDatetime2, 26), 8, 0},
       {"TIMESTAMP2(1)", Column(kTypeTimestamp2, 21), 5, 0},
+      // The old codes: integers without fractional digits, the
+      // high-resolution forms with them.
+      {"old TIME", Column(kTypeTime, 10), 3, 0},
+      {"old TIME(1)", Column(kTypeTime, 12), 4, 0},
+      {"old TIME(3)", Column(kTypeTime, 14), 5, 0},
+      {"old TIME(6)", Column(kTypeTime, 17), 6, 0},
+      {"old DATETIME", Column(kTypeDatetime, 19), 8, 0},
+      {"old DATETIME(2)", Column(kTypeDatetime, 22), 6, 0},
+      {"old DATETIME(6)", Column(kTypeDatetime, 26), 8, 0},
+      {"old TIMESTAMP", Column(kTypeTimestamp, 19), 4, 0},
+      {"old TIMESTAMP(4)", Column(kTypeTimestamp, 24), 6, 0},
+      {"old TIMESTAMP(5)", Column(kTypeTimestamp, 25), 7, 0},
       {"DECIMAL(10,2)", decimal(10, 2), 5, 0},
       {"DECIMAL(65,30)", decimal(65, 30), 30, 0},
       {"ENUM of 3", members(kTypeEnum, 3), 1, 0},

@@ -181,6 +181,40 @@ INSERT INTO old_temporals_dyn VALUES
 INSERT INTO old_temporals_cmp SELECT * FROM old_temporals_dyn;
 INSERT INTO old_temporals_red SELECT * FROM old_temporals_dyn;
 
+-- The same codes with fractional seconds: MariaDB 5.3's high-resolution
+-- forms, fixed-length binary columns to InnoDB.
+SET GLOBAL mysql56_temporal_format = OFF;
+CREATE TABLE old_hires_temporals_dyn (
+  t1 TIME(1) NULL, t3 TIME(3) NULL, t6 TIME(6) NULL, dt2 DATETIME(2) NULL,
+  dt6 DATETIME(6) NULL, ts4 TIMESTAMP(4) NULL DEFAULT NULL,
+  ts6 TIMESTAMP(6) NULL DEFAULT NULL
+) ENGINE=InnoDB ROW_FORMAT=DYNAMIC;
+CREATE TABLE old_hires_temporals_cmp (
+  t1 TIME(1) NULL, t3 TIME(3) NULL, t6 TIME(6) NULL, dt2 DATETIME(2) NULL,
+  dt6 DATETIME(6) NULL, ts4 TIMESTAMP(4) NULL DEFAULT NULL,
+  ts6 TIMESTAMP(6) NULL DEFAULT NULL
+) ENGINE=InnoDB ROW_FORMAT=COMPACT;
+CREATE TABLE old_hires_temporals_red (
+  t1 TIME(1) NULL, t3 TIME(3) NULL, t6 TIME(6) NULL, dt2 DATETIME(2) NULL,
+  dt6 DATETIME(6) NULL, ts4 TIMESTAMP(4) NULL DEFAULT NULL,
+  ts6 TIMESTAMP(6) NULL DEFAULT NULL
+) ENGINE=InnoDB ROW_FORMAT=REDUNDANT;
+SET GLOBAL mysql56_temporal_format = ON;
+INSERT INTO old_hires_temporals_dyn VALUES
+  ('-838:59:59.9', '-838:59:59.999', '-838:59:59.999999', '1000-01-01 00:00:00.00',
+   '1000-01-01 00:00:00.000000', '1970-01-01 00:00:01.0000', '1970-01-01 00:00:01.000001'),
+  ('838:59:59.9', '838:59:59.999', '838:59:59.999999', '9999-12-31 23:59:59.99',
+   '9999-12-31 23:59:59.999999', '2038-01-19 03:14:07.9999', '2038-01-19 03:14:07.999999'),
+  ('-00:00:00.1', '-00:00:00.001', '-00:00:00.000001', '2021-03-04 05:06:07.01',
+   '2021-03-04 05:06:07.000001', '2021-03-04 05:06:07.0001', '2021-03-04 05:06:07.123456'),
+  ('-01:02:03.5', '12:34:56.789', '100:00:00.5', '2000-02-29 12:00:00.50',
+   '1999-12-31 23:59:59.999999', '2000-01-01 00:00:00.5', '2000-01-01 00:00:00.999999'),
+  ('00:00:00.0', '00:00:00.000', '00:00:00.000000', '0000-00-00 00:00:00.00',
+   '0000-00-00 00:00:00.000000', '0000-00-00 00:00:00.0000', '0000-00-00 00:00:00.000000'),
+  (NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO old_hires_temporals_cmp SELECT * FROM old_hires_temporals_dyn;
+INSERT INTO old_hires_temporals_red SELECT * FROM old_hires_temporals_dyn;
+
 -- The same tables in COMPACT and REDUNDANT.
 CREATE TABLE ints_cmp LIKE ints_dyn;
 ALTER TABLE ints_cmp ROW_FORMAT=COMPACT;
