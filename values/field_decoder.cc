@@ -11,67 +11,62 @@ namespace {
 // (YEAR columns carry the flag too; only numbers are padded.)
 uint32_t ZerofillWidth(const COLUMNDEF& c) { return (c.packFlags & kPackFlagZerofill) ? c.length : 0; }
 
-Value TemporalValue(const COLUMNDEF& c, ValueKind kind, const TemporalParts& t) {
-  Value v;
-  v.kind = kind;
-  v.fieldType = c.type;
-  v.t = t;
-  return v;
+void TemporalValue(const COLUMNDEF& c, ValueKind kind, const TemporalParts& t, Value* v) {
+  v->Reset(c.type);
+  v->kind = kind;
+  v->t = t;
 }
 
 // A type stored as an integer: fixed-size types by their width, ENUM and
 // SET by the size of their field.
-Value DecodeIntegerStored(const COLUMNDEF& c, ByteView b, bool isSigned, IntegerEncoding integers) {
+void DecodeIntegerStored(const COLUMNDEF& c, ByteView b, bool isSigned, IntegerEncoding integers, Value* v) {
   size_t width = IntegerWidth(c.type);
   if (width == 0) width = b.size();
   uint64_t bits = ReadIntegerBits(b, width, integers, isSigned);
-  Value v;
-  v.fieldType = c.type;
   switch (c.type) {
-    case kTypeNewDate: return TemporalValue(c, ValueKind::kDate, DecodeDate(static_cast<uint32_t>(bits)));
-    case kTypeDate: return TemporalValue(c, ValueKind::kDate, DecodeDateNumber(static_cast<uint32_t>(bits)));
+    case kTypeNewDate: return TemporalValue(c, ValueKind::kDate, DecodeDate(static_cast<uint32_t>(bits)), v);
+    case kTypeDate: return TemporalValue(c, ValueKind::kDate, DecodeDateNumber(static_cast<uint32_t>(bits)), v);
     case kTypeTime:
-      return TemporalValue(c, ValueKind::kTime, DecodeTimeNumber(static_cast<int32_t>(SignExtend(bits, width))));
-    case kTypeDatetime: return TemporalValue(c, ValueKind::kDateTime, DecodeDateTimeNumber(bits));
-    case kTypeTimestamp: return TimestampValue(c.type, bits, 0, 0);
-    case kTypeYear:
-      v.kind = ValueKind::kYear;
-      v.u = bits == 0 ? 0 : 1900u + bits;
-      return v;
-    case kTypeEnum: return EnumValue(c, bits);
-    case kTypeSet: return SetValue(c, bits);
+      return TemporalValue(c, ValueKind::kTime, DecodeTimeNumber(static_cast<int32_t>(SignExtend(bits, width))), v);
+    case kTypeDatetime: return TemporalValue(c, ValueKind::kDateTime, DecodeDateTimeNumber(bits), v);
+    case kTypeTimestamp: *v = TimestampValue(c.type, bits, 0, 0); return;
+    case kTypeEnum: *v = EnumValue(c, bits); return;
+    case kTypeSet: *v = SetValue(c, bits); return;
     default:
       break;
   }
-  if (isSigned) {
-    v.kind = ValueKind::kSigned;
-    v.i = SignExtend(bits, width);
-  } else {
-    v.kind = ValueKind::kUnsigned;
-    v.u = bits;
+  v->Reset(c.type);
+  if (c.type == kTypeYear) {
+    v->kind = ValueKind::kYear;
+    v->u = bits == 0 ? 0 : 1900u + bits;
+    return;
   }
-  v.width = ZerofillWidth(c);
-  return v;
+  if (isSigned) {
+    v->kind = ValueKind::kSigned;
+    v->i = SignExtend(bits, width);
+  } else {
+    v->kind = ValueKind::kUnsigned;
+    v->u = bits;
+  }
+  v->width = ZerofillWidth(c);
 }
 
 // FLOAT and DOUBLE: their IEEE bytes, little-endian.
-Value RealValue(const COLUMNDEF& c, ByteView b) {
-  Value v;
-  v.fieldType = c.type;
+void RealValue(const COLUMNDEF& c, ByteView b, Value* v) {
+  v->Reset(c.type);
   if (c.type == kTypeDouble) {
     uint64_t bits = b.u64le(0);
-    std::memcpy(&v.d, &bits, sizeof v.d);
-    v.kind = ValueKind::kDouble;
+    std::memcpy(&v->d, &bits, sizeof v->d);
+    v->kind = ValueKind::kDouble;
   } else {
     uint32_t bits = b.u32le(0);
     float f;
     std::memcpy(&f, &bits, sizeof f);
-    v.kind = ValueKind::kFloat;
-    v.d = f;
+    v->kind = ValueKind::kFloat;
+    v->d = f;
   }
-  v.decimals = c.decimals;
-  v.width = ZerofillWidth(c);
-  return v;
+  v->decimals = c.decimals;
+  v->width = ZerofillWidth(c);
 }
 
 // Packed DECIMAL, or the old form: digits as characters, right-aligned.
@@ -93,24 +88,26 @@ void DecimalValue(const COLUMNDEF& c, ByteView b, Value* v) {
 
 // TIME2, DATETIME2, TIMESTAMP2 and the high-resolution forms of the old
 // codes (the other temporal types are stored as integers).
-Value BinaryTemporalValue(const COLUMNDEF& c, ByteView b) {
+void BinaryTemporalValue(const COLUMNDEF& c, ByteView b, Value* v) {
   uint32_t precision = TemporalPrecision(c);
   switch (c.type) {
-    case kTypeTime2: return TemporalValue(c, ValueKind::kTime, DecodeTime2(b, precision));
-    case kTypeDatetime2: return TemporalValue(c, ValueKind::kDateTime, DecodeDateTime2(b, precision));
-    case kTypeTime: return TemporalValue(c, ValueKind::kTime, DecodeTimeHires(b, precision));
-    case kTypeDatetime: return TemporalValue(c, ValueKind::kDateTime, DecodeDateTimeHires(b, precision));
+    case kTypeTime2: return TemporalValue(c, ValueKind::kTime, DecodeTime2(b, precision), v);
+    case kTypeDatetime2: return TemporalValue(c, ValueKind::kDateTime, DecodeDateTime2(b, precision), v);
+    case kTypeTime: return TemporalValue(c, ValueKind::kTime, DecodeTimeHires(b, precision), v);
+    case kTypeDatetime: return TemporalValue(c, ValueKind::kDateTime, DecodeDateTimeHires(b, precision), v);
     case kTypeTimestamp: {
       uint64_t seconds = 0;
       uint32_t micro = 0;
       DecodeTimestampHires(b, precision, &seconds, &micro);
-      return TimestampValue(c.type, seconds, micro, precision);
+      *v = TimestampValue(c.type, seconds, micro, precision);
+      return;
     }
     default: {
       uint64_t seconds = 0;
       uint32_t micro = 0;
       DecodeTimestamp2(b, precision, &seconds, &micro);
-      return TimestampValue(c.type, seconds, micro, precision);
+      *v = TimestampValue(c.type, seconds, micro, precision);
+      return;
     }
   }
 }
@@ -120,14 +117,11 @@ Value BinaryTemporalValue(const COLUMNDEF& c, ByteView b) {
 void DecodeFieldValueInto(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t bitHighBits,
                           const CollationTable& collations, IntegerEncoding integers, Value* out) {
   const SqlType& type = ColumnSqlType(c);
-  if (type.integerStored) {
-    *out = DecodeIntegerStored(c, b, isSigned, integers);
-    return;
-  }
+  if (type.integerStored) return DecodeIntegerStored(c, b, isSigned, integers, out);
   switch (type.typeClass) {
-    case TypeClass::kFloat: *out = RealValue(c, b); return;
-    case TypeClass::kDecimal: DecimalValue(c, b, out); return;
-    case TypeClass::kTemporal: *out = BinaryTemporalValue(c, b); return;
+    case TypeClass::kFloat: return RealValue(c, b, out);
+    case TypeClass::kDecimal: return DecimalValue(c, b, out);
+    case TypeClass::kTemporal: return BinaryTemporalValue(c, b, out);
     case TypeClass::kBit: {
       uint64_t bits = bitHighBits;
       // At most 8 bytes: BIT(64) is the widest.
