@@ -308,6 +308,10 @@ void InnoDbRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
   batch->Finish();
 }
 
+bool InnoDbRowSource::MayHaveExternalValues() const {
+  return std::any_of(columns_.begin(), columns_.end(), [](const InnoColumnDesc& c) { return c.HasBigLength(); });
+}
+
 std::vector<RowBookmark> InnoDbRowSource::RangeStarts(size_t parts, uint64_t minBytes) const {
   std::vector<RowBookmark> starts{First()};
   const std::vector<uint32_t>& pages = leaves_.pages();

@@ -56,6 +56,9 @@ class InnoDbRowSource : public RowSource {
   // the place where other index pages keep their highest transaction id
   // (IndexPageHeader::maxTrxId). Older servers leave 0 there.
   uint64_t AutoIncrementCounter() const override { return autoIncrement_; }
+  // Only fields of more than 255 bytes (BLOB, TEXT, long strings) are ever
+  // stored on BLOB pages.
+  bool MayHaveExternalValues() const override;
 
   // Save mode: with externals read in full, every value stored on BLOB pages
   // is also copied out with ExportExternalBlob into <saveFolder>/blobdata/

@@ -15,8 +15,13 @@ namespace {
 
 // Batches a reader may have read ahead of the consumer in its range.
 constexpr size_t kBatchesAhead = 2;
-// Ranges per reader: more than one evens out ranges of unequal cost.
-constexpr size_t kRangesPerReader = 2;
+// The most ranges a table is cut into. Ranges are small (a batch or two):
+// the readers then work on ranges just ahead of the one handed over, and
+// whole ranges are never held.
+constexpr size_t kMaxRanges = 1u << 16;
+// Ranges a reader may claim ahead of the one being handed over, per reader:
+// what is read ahead stays within a few batches a reader.
+constexpr size_t kRangesAheadPerReader = 2;
 
 // Ends a walk over batches that comes back to a batch start it met before.
 // The first starts are kept exactly (a loop back to any of them is caught
@@ -88,14 +93,17 @@ struct Reader {
 
 class Run {
  public:
-  Run(std::vector<Range> ranges, const RowTextFn& rowText) : ranges_(std::move(ranges)), rowText_(rowText) {}
+  Run(std::vector<Range> ranges, const RowTextFn& rowText, size_t rangesAhead)
+      : ranges_(std::move(ranges)), rowText_(rowText), rangesAhead_(rangesAhead) {}
 
-  // A reader's thread: claims ranges in order until none is left.
+  // A reader's thread: claims ranges in order until none is left, each
+  // within rangesAhead_ of the range being handed over.
   void Read(Reader& reader) {
     for (;;) {
       size_t r;
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return quit_ || next_ >= ranges_.size() || next_ < handing_ + rangesAhead_; });
         if (quit_ || next_ >= ranges_.size()) return;
         r = next_++;
       }
@@ -132,11 +140,13 @@ class Run {
   }
 
   // The next batch of range r into *batch; false when the range is done.
+  // Ranges are taken in order.
   bool Take(size_t r, ReadBatch* batch) {
     Range& range = ranges_[r];
     bool got = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      handing_ = r;
       changed_.wait(lock, [&] { return !range.read.empty() || range.done; });
       if (!range.read.empty()) {
         *batch = std::move(range.read.front());
@@ -178,7 +188,9 @@ class Run {
   const RowTextFn& rowText_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  size_t next_ = 0;
+  const size_t rangesAhead_;
+  size_t next_ = 0;     // the next range to claim
+  size_t handing_ = 0;  // the range being handed over
   bool quit_ = false;
   std::vector<ReadBatch> spare_;
 };
@@ -194,7 +206,8 @@ bool ReadRowsInOrder(const RowSource& source, const OpenRowSourceFn& open, const
                      DamageSink* damage, const std::function<bool(const RowBatch&, const RowTexts&)>& consume) {
   size_t readers = options.readers;
   if (readers == 0) readers = std::max<size_t>(1, std::thread::hardware_concurrency());
-  std::vector<RowBookmark> starts = source.RangeStarts(readers * kRangesPerReader, options.minRangeBytes);
+  std::vector<RowBookmark> starts =
+      readers > 1 ? source.RangeStarts(kMaxRanges, options.minRangeBytes) : std::vector<RowBookmark>{source.First()};
   if (starts.empty()) starts.push_back(source.First());
   std::vector<Range> ranges(starts.size());
   for (size_t r = 0; r < ranges.size(); ++r) {
@@ -236,7 +249,7 @@ bool ReadRowsInOrder(const RowSource& source, const OpenRowSourceFn& open, const
     }
   }
 
-  Run run(std::move(ranges), options.rowText);
+  Run run(std::move(ranges), options.rowText, std::max<size_t>(1, readers * kRangesAheadPerReader));
   std::vector<std::thread> threads;
   for (auto& reader : opened) threads.emplace_back([&run, &reader] { run.Read(*reader); });
 

@@ -42,8 +42,8 @@ using RowTextFn = std::function<void(const ValueRow& row, std::string* out)>;
 struct OrderedReadOptions {
   // Reading threads; 0: one per processor.
   size_t readers = 0;
-  // The smallest range worth a thread, in bytes of storage.
-  uint64_t minRangeBytes = uint64_t{16} << 20;
+  // The smallest range, in bytes of storage: about a batch or two of rows.
+  uint64_t minRangeBytes = uint64_t{256} << 10;
   // When set, each batch's rows are turned into text by it on the reading
   // thread, and consume gets the texts with the batch.
   RowTextFn rowText;

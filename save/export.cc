@@ -263,13 +263,14 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
       inInsert = 0;
     };
     // Large tables are read in ranges on several threads; values copied
-    // out to blobdata/ are numbered in the table's order, so then one
-    // thread reads. The rows' tuples are made on the reading threads.
+    // out to blobdata/ are numbered in the table's order, so a table that
+    // may have some is read by one thread. The rows' tuples are made on the
+    // reading threads.
     auto openAnother = [&](DamageSink* sink) {
       return reader.OpenAnotherSource(files, job.system, ExternalValues::kReadInFull, sink);
     };
     OrderedReadOptions reading;
-    reading.readers = job.blobSaveFolder.empty() ? 0 : 1;
+    reading.readers = job.blobSaveFolder.empty() || !source.MayHaveExternalValues() ? 0 : 1;
     reading.rowText = [&columns, &unread](const ValueRow& row, std::string* out) {
       out->push_back('(');
       for (size_t k = 0; k < columns.size(); ++k) {

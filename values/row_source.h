@@ -85,6 +85,9 @@ class RowSource {
   // last value handed out (the next is one more). 0 when the table has
   // handed out none or this source does not read it.
   virtual uint64_t AutoIncrementCounter() const { return 0; }
+  // Whether a value of the table may be kept outside its record (on
+  // InnoDB's BLOB pages).
+  virtual bool MayHaveExternalValues() const { return false; }
   // The number of rows the table's files say it holds, where they keep it
   // for cheap reading (no walk over the rows); nothing when they do not or
   // when it may be out of date.
