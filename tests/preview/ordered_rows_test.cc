@@ -179,6 +179,30 @@ TEST(OrderedRows, DamagedDataAsInSequence) {
   }
 }
 
+// Only tables with a field that can sit on BLOB pages are read by one
+// thread when such values are copied out in the table's order.
+TEST(OrderedRows, TablesThatMayHaveExternalValues) {
+  const char* root = std::getenv("QM_SERVER_FIXTURE");
+  if (!root) GTEST_SKIP() << "no server fixture";
+  CollationTable collations;
+  ASSERT_TRUE(collations.LoadFile(SourceDir() + "/engine/" + kCollationFileName));
+  struct Case {
+    const char* table;
+    bool external;
+  } cases[] = {
+      {"innodb_rows/long_dynamic", true},   // LONGTEXT, LONGBLOB, VARCHAR(12000)
+      {"innodb_rows/many_rows", false},     // INT, VARCHAR(40)
+      {"myisam_rows/blobs", false},         // MyISAM keeps every value in its record
+  };
+  for (const Case& c : cases) {
+    const std::string base = std::string(root) + "/data/" + c.table;
+    CTableReader reader(collations);
+    ASSERT_TRUE(reader.ReadFrmFile(base + ".frm")) << c.table;
+    ASSERT_TRUE(reader.OpenRows(TableFiles{base, c.table}, nullptr, ExternalValues::kReadInFull, nullptr));
+    EXPECT_EQ(reader.rows()->MayHaveExternalValues(), c.external) << c.table;
+  }
+}
+
 // A consumer that stops: the read ends, with the batches handed over so far.
 TEST(OrderedRows, StopsWhenTheConsumerStops) {
   const char* root = std::getenv("QM_SERVER_FIXTURE");
