@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -81,7 +80,10 @@ struct Range {
   RowBookmark start;
   RowBookmark end;
   bool hasEnd = false;         // false: the rows go on to the table's end
-  std::deque<ReadBatch> read;  // batches read and not yet handed over
+  // Batches read and not yet handed over, oldest first: at most
+  // kBatchesAhead. (A vector: an empty one costs no memory, and a table may
+  // have many ranges.)
+  std::vector<ReadBatch> read;
   bool done = false;          // the range's last batch is in read
   DamageReport damage;        // what its reader met
 };
@@ -150,7 +152,7 @@ class Run {
       changed_.wait(lock, [&] { return !range.read.empty() || range.done; });
       if (!range.read.empty()) {
         *batch = std::move(range.read.front());
-        range.read.pop_front();
+        range.read.erase(range.read.begin());
         got = true;
       }
     }
