@@ -7,6 +7,7 @@
 #define QUARRIMEND_PREVIEW_ORDERED_ROWS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
