@@ -26,7 +26,7 @@ constexpr int kListColumnWidth = 200;
 // A node of a batch given to IDisplay::TreeInsertNodes. Its parent is an
 // item shown before (parent; kNoTreeItem: a top node) or, when batchParent
 // is not negative, the node at that position earlier in the same batch.
-struct TreeNodeSpec {
+struct NewTreeNode {
   std::string label;
   int icon = 0;
   int64_t data = 0;
@@ -48,10 +48,10 @@ class IDisplay {
   // Appends a batch of nodes, each with its item data, in one call (one
   // crossing to the window's thread); returns their items, in order. This
   // default inserts them one at a time.
-  virtual std::vector<TreeItem> TreeInsertNodes(const std::vector<TreeNodeSpec>& nodes) {
+  virtual std::vector<TreeItem> TreeInsertNodes(const std::vector<NewTreeNode>& nodes) {
     std::vector<TreeItem> items;
     items.reserve(nodes.size());
-    for (const TreeNodeSpec& n : nodes) {
+    for (const NewTreeNode& n : nodes) {
       bool inBatch = n.batchParent >= 0 && static_cast<size_t>(n.batchParent) < items.size();
       TreeItem item = TreeInsert(n.label, n.icon, inBatch ? items[static_cast<size_t>(n.batchParent)] : n.parent);
       TreeSetData(item, n.data);

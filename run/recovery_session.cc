@@ -116,25 +116,25 @@ void RecoverySession::ResetCatalogue() {
 
 void RecoverySession::ShowNodes(NodeId first) {
   const NodeId last = m_catalogue.m_nodes.size();
-  std::vector<TreeNodeSpec> batch;
+  std::vector<NewTreeNode> batch;
   for (NodeId start = first; start <= last; start += kTreeBatchNodes) {
     const NodeId end = std::min(last, start + kTreeBatchNodes - 1);
     batch.clear();
     batch.reserve(end - start + 1);
     for (NodeId id = start; id <= end; ++id) {
       const CatalogueNode& n = m_catalogue.m_nodes[id - 1];
-      TreeNodeSpec spec;
-      spec.label = n.label;
-      spec.icon = n.icon;
-      spec.data = n.itemData;
+      NewTreeNode node;
+      node.label = n.label;
+      node.icon = n.icon;
+      node.data = n.itemData;
       // Every node comes after its parent: the parent is in this batch or
       // was shown before it.
       if (n.parent >= start) {
-        spec.batchParent = static_cast<int64_t>(n.parent - start);
+        node.batchParent = static_cast<int64_t>(n.parent - start);
       } else if (n.parent != kNoNode) {
-        spec.parent = m_nodeItems[n.parent - 1];
+        node.parent = m_nodeItems[n.parent - 1];
       }
-      batch.push_back(std::move(spec));
+      batch.push_back(std::move(node));
     }
     std::vector<TreeItem> items = m_display.TreeInsertNodes(batch);
     for (NodeId id = start; id <= end; ++id) {

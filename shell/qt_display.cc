@@ -25,7 +25,7 @@ TreeItem QtDisplay::TreeInsert(const std::string& label, int icon, TreeItem pare
   return OnGui([&] { return m_w.tree->InsertItem(Q(label), icon, parent); });
 }
 
-std::vector<TreeItem> QtDisplay::TreeInsertNodes(const std::vector<TreeNodeSpec>& nodes) {
+std::vector<TreeItem> QtDisplay::TreeInsertNodes(const std::vector<NewTreeNode>& nodes) {
   return OnGui([&] { return m_w.tree->InsertItems(nodes); });
 }
 

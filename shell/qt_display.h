@@ -54,7 +54,7 @@ class QtDisplay : public IDisplay {
   void TreeDeleteAll() override;
   TreeItem TreeInsert(const std::string& label, int icon, TreeItem parent) override;
   void TreeSetData(TreeItem item, int64_t data) override;
-  std::vector<TreeItem> TreeInsertNodes(const std::vector<TreeNodeSpec>& nodes) override;
+  std::vector<TreeItem> TreeInsertNodes(const std::vector<NewTreeNode>& nodes) override;
   void TreeSelect(TreeItem item) override;
   void TreeExpand(TreeItem item) override;
   void TreeSetBusy(bool busy) override;

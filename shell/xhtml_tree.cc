@@ -74,7 +74,7 @@ TreeItem CXHtmlTree::InsertItem(const QString& label, int icon, TreeItem parent)
   return handle;
 }
 
-std::vector<TreeItem> CXHtmlTree::InsertItems(const std::vector<TreeNodeSpec>& nodes) {
+std::vector<TreeItem> CXHtmlTree::InsertItems(const std::vector<NewTreeNode>& nodes) {
   std::vector<TreeItem> handles;
   handles.reserve(nodes.size());
   std::vector<QTreeWidgetItem*> built;
@@ -83,7 +83,7 @@ std::vector<TreeItem> CXHtmlTree::InsertItems(const std::vector<TreeNodeSpec>& n
   // their first child (nullptr: top nodes).
   std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> joins;
   std::unordered_map<QTreeWidgetItem*, size_t> joinOf;
-  for (const TreeNodeSpec& n : nodes) {
+  for (const NewTreeNode& n : nodes) {
     TreeItem handle = kNoTreeItem;
     QTreeWidgetItem* item = NewItem(QString::fromStdString(n.label), n.icon, &handle);
     item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(n.data));

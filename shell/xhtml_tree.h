@@ -43,7 +43,7 @@ class CXHtmlTree : public QTreeWidget {
   // before they join the tree, and each existing parent takes its new
   // children in one insertion, so a batch costs time in proportion to its
   // size whatever the tree holds.
-  std::vector<TreeItem> InsertItems(const std::vector<TreeNodeSpec>& nodes);
+  std::vector<TreeItem> InsertItems(const std::vector<NewTreeNode>& nodes);
   void SetItemData(TreeItem item, int64_t value);
   int64_t GetItemData(TreeItem item) const;
   QString GetItemText(TreeItem item) const;
