@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/text.h"
+#include "values/character.h"
 #include "save/sql_mode.h"
 #include "save/sql_text.h"
 
@@ -26,25 +27,6 @@ bool TakesUtf8(std::string_view charset) {
   return charset == "utf8" || charset == "utf8mb3" || charset == "utf8mb4" || charset == "binary";
 }
 
-// The server's character sets by the names the C library's converters know
-// them by (information_schema.CHARACTER_SETS describes latin1 as cp1252).
-struct CharsetEncoding {
-  const char* charset;
-  const char* encoding;
-};
-constexpr CharsetEncoding kEncodings[] = {
-    {"armscii8", "ARMSCII-8"},  {"ascii", "ASCII"},         {"big5", "BIG5"},
-    {"cp1250", "CP1250"},       {"cp1251", "CP1251"},       {"cp1256", "CP1256"},
-    {"cp1257", "CP1257"},       {"cp850", "CP850"},         {"cp852", "CP852"},
-    {"cp866", "CP866"},         {"cp932", "CP932"},         {"eucjpms", "EUC-JP-MS"},
-    {"euckr", "EUC-KR"},        {"gb18030", "GB18030"},     {"gb2312", "GB2312"},
-    {"gbk", "GBK"},             {"greek", "ISO-8859-7"},    {"hebrew", "ISO-8859-8"},
-    {"hp8", "HP-ROMAN8"},       {"koi8r", "KOI8-R"},        {"koi8u", "KOI8-U"},
-    {"latin1", "CP1252"},       {"latin2", "ISO-8859-2"},   {"latin5", "ISO-8859-9"},
-    {"latin7", "ISO-8859-13"},  {"macce", "MAC-CENTRALEUROPE"}, {"macroman", "MACINTOSH"},
-    {"sjis", "SHIFT_JIS"},      {"tis620", "TIS-620"},      {"ujis", "EUC-JP"},
-};
-
 bool IsAscii(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -63,13 +45,10 @@ bool NameInCharset(const std::string& name, std::string_view charset, std::strin
     *out = name;
     return true;
   }
-  for (const CharsetEncoding& e : kEncodings) {
-    if (charset != e.charset) continue;
-    // A back quote byte that is part of a two-byte character (Shift-JIS,
-    // Big5, GBK) would be doubled as the name is quoted: no such name.
-    return Utf8ToEncoding(name, e.encoding, out) && BackQuotes(*out) == BackQuotes(name);
-  }
-  return false;
+  const char* encoding = IconvCharsetName(std::string(charset));
+  // A back quote byte that is part of a two-byte character (Shift-JIS,
+  // Big5, GBK) would be doubled as the name is quoted: no such name.
+  return encoding && Utf8ToEncoding(name, encoding, out) && BackQuotes(*out) == BackQuotes(name);
 }
 
 // "SET A=x, B=y" of the pairs; empty for none.

@@ -40,8 +40,9 @@ void AppendUtf16(std::string_view bytes, bool bigEndian, std::string* out) {
   if (i < b.size()) AppendUtf8(out, 0xFFFD);
 }
 
-// Character set names of the collation table that iconv spells differently.
-const char* IconvName(const std::string& charset) {
+}  // namespace
+
+const char* IconvCharsetName(const std::string& charset) {
   static const std::map<std::string, const char*> names = {
       {"latin2", "ISO-8859-2"},   {"latin5", "ISO-8859-9"},    {"latin7", "ISO-8859-13"},
       {"greek", "ISO-8859-7"},    {"hebrew", "ISO-8859-8"},    {"koi8r", "KOI8-R"},
@@ -54,10 +55,12 @@ const char* IconvName(const std::string& charset) {
       {"macroman", "MACINTOSH"},  {"macce", "MAC-CENTRALEUROPE"}, {"armscii8", "ARMSCII-8"},
       {"geostd8", "GEORGIAN-PS"}, {"ascii", "ASCII"},          {"dec8", "DEC-MCS"},
       {"hp8", "HP-ROMAN8"},       {"keybcs2", "CP895"},        {"swe7", "SEN_850200_B"},
-      {"cp1252", "CP1252"}};
+      {"cp1252", "CP1252"},       {"latin1", "CP1252"}};
   auto it = names.find(charset);
   return it == names.end() ? nullptr : it->second;
 }
+
+namespace {
 
 // One conversion descriptor per character set and thread; iconv_t is not
 // shared between threads.
@@ -142,7 +145,7 @@ CharsetForm FormOf(const std::string& charset) {
     f.form = TextForm::kUtf16le;
   } else if (charset == "utf32") {
     f.form = TextForm::kUtf32;
-  } else if ((f.iconvName = IconvName(charset)) != nullptr) {
+  } else if ((f.iconvName = IconvCharsetName(charset)) != nullptr) {
     f.form = TextForm::kIconv;
   }
   f.wide = f.form == TextForm::kUcs2 || f.form == TextForm::kUtf16 || f.form == TextForm::kUtf16le ||

@@ -18,6 +18,11 @@ namespace qm {
 // utf16 and utf32 big-endian, utf16le, other sets through iconv; an unknown
 // set: valid UTF-8 as it is, else Windows-1252.
 std::string DecodeStoredText(std::string_view bytes, const std::string& charsetName);
+
+// The name the C library's converters (iconv) know a character set by
+// (latin1 as CP1252, as the server means it); null for the sets read without
+// them (the Unicode ones) and for unknown ones.
+const char* IconvCharsetName(const std::string& charsetName);
 // A character or binary value of column c: kBinary for collation 63, else
 // kString in UTF-8 (padded CHAR loses its trailing spaces when stripPad).
 // The Into form writes over *out and reuses its memory.
