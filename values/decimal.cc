@@ -48,40 +48,24 @@ bool FormatDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::str
   const size_t integerStart = text->size();
   const uint32_t intg = precision - scale;
   uint32_t v = 0;
-  if (intg <= 2 * kDigitsPerGroup) {
-    // Up to 18 digits: the integer part as one number, written without
-    // leading zeros.
-    uint64_t integer = 0;
-    if (intg % kDigitsPerGroup) {
-      if (!group(intg % kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
-      integer = v;
-    }
-    // At most two full groups.
-    for (uint32_t g = 0; g < intg / kDigitsPerGroup; ++g) {
-      if (!group(kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
-      integer = integer * kPowers10[9] + v;
-    }
-    char digits[24];
-    text->append(digits, std::to_chars(digits, digits + sizeof digits, integer).ptr);
-  } else {
-    if (intg % kDigitsPerGroup) {
-      if (!group(intg % kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
-      AppendPadded(v, intg % kDigitsPerGroup, text);
-    }
-    // At most 65 / 9 full groups: precision comes from the column definition.
-    for (uint32_t g = 0; g < intg / kDigitsPerGroup; ++g) {
-      if (!group(kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
-      AppendPadded(v, kDigitsPerGroup, text);
-    }
-    // The integer part without its leading zeros, "0" when nothing is left.
-    size_t first = text->find_first_not_of('0', integerStart);
-    if (first == std::string::npos) {
-      text->resize(integerStart);
-      text->push_back('0');
-    } else {
-      text->erase(integerStart, first - integerStart);
+  // The integer part without its leading zeros: the first group that is not
+  // zero as it is, the ones after it padded; "0" when all are zero. The
+  // groups are the partial one, then full ones (at most 65 / 9: precision
+  // comes from the column definition).
+  bool started = false;
+  const uint32_t groups = intg / kDigitsPerGroup + (intg % kDigitsPerGroup ? 1 : 0);
+  for (uint32_t g = 0; g < groups; ++g) {
+    const uint32_t digits = g == 0 && intg % kDigitsPerGroup ? intg % kDigitsPerGroup : kDigitsPerGroup;
+    if (!group(digits, &v)) return text->assign(1, '0'), false;
+    if (started) {
+      AppendPadded(v, digits, text);
+    } else if (v != 0) {
+      char buffer[kDigitsPerGroup + 1];
+      text->append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+      started = true;
     }
   }
+  if (!started) text->push_back('0');
   bool zero = text->size() == integerStart + 1 && (*text)[integerStart] == '0';
   if (scale > 0) {
     text->push_back('.');
