@@ -91,6 +91,12 @@ uint32_t BackThroughUnlisted(const Tablespace& space, uint32_t page, uint64_t in
 uint32_t ReadNodePointerChild(ByteView page, uint16_t origin, InnoRecordFormat format,
                               const CompactIndexLayout* layout) {
   std::vector<FieldSlice> fields;
+  return ReadNodePointerChild(page, origin, format, layout, &fields);
+}
+
+uint32_t ReadNodePointerChild(ByteView page, uint16_t origin, InnoRecordFormat format,
+                              const CompactIndexLayout* layout, std::vector<FieldSlice>* scratch) {
+  std::vector<FieldSlice>& fields = *scratch;
   RecordHeader header;
   if (format == InnoRecordFormat::kRedundant) {
     if (!SplitRedundantRecord(page, origin, &fields, &header) || fields.empty()) return 0;
@@ -130,14 +136,30 @@ uint32_t FindLeftmostLeaf(const Tablespace& space, uint32_t root, const CompactI
 LeafOrder::LeafOrder(std::vector<uint32_t> pages, uint64_t indexId, bool complete, uint32_t first)
     : pages_(std::move(pages)), indexId_(indexId), complete_(complete) {
   first_ = first != 0 ? first : (pages_.empty() ? 0 : pages_.front());
-  places_.reserve(pages_.size());
-  for (size_t i = 0; i < pages_.size(); ++i) places_.emplace_back(pages_[i], i);
-  std::sort(places_.begin(), places_.end());
+  if (pages_.empty()) return;
+  const auto [low, high] = std::minmax_element(pages_.begin(), pages_.end());
+  const size_t span = size_t{*high} - *low + 1;
+  // Places fit 32 bits: a tablespace has fewer pages than that. A page
+  // listed twice keeps its first place.
+  if (span <= 4 * pages_.size() + 4096) {
+    placeBase_ = *low;
+    places_.assign(span, kUnlisted);
+    for (size_t i = pages_.size(); i-- > 0;) places_[pages_[i] - placeBase_] = static_cast<uint32_t>(i);
+    return;
+  }
+  sparsePlaces_.reserve(pages_.size());
+  for (size_t i = 0; i < pages_.size(); ++i) sparsePlaces_.emplace_back(pages_[i], static_cast<uint32_t>(i));
+  std::sort(sparsePlaces_.begin(), sparsePlaces_.end());
 }
 
 size_t LeafOrder::Find(uint32_t page) const {
-  auto it = std::lower_bound(places_.begin(), places_.end(), std::make_pair(page, size_t{0}));
-  return it != places_.end() && it->first == page ? it->second : npos;
+  if (!places_.empty()) {
+    if (page < placeBase_ || page - placeBase_ >= places_.size()) return npos;
+    const uint32_t place = places_[page - placeBase_];
+    return place == kUnlisted ? npos : place;
+  }
+  auto it = std::lower_bound(sparsePlaces_.begin(), sparsePlaces_.end(), std::make_pair(page, uint32_t{0}));
+  return it != sparsePlaces_.end() && it->first == page ? it->second : npos;
 }
 
 LeafOrder ListLeafPages(const Tablespace& space, uint32_t root, const CompactIndexLayout* layout,
@@ -162,6 +184,7 @@ LeafOrder ListLeafPages(const Tablespace& space, uint32_t root, const CompactInd
   };
   std::vector<Pending> stack{{root, kAboveAnyLevel}};
   std::vector<uint32_t> children;
+  std::vector<FieldSlice> fields;
   // Every page is pushed at most once (named), so the loop takes at most one
   // turn per page of the file.
   while (!stack.empty()) {
@@ -205,7 +228,7 @@ LeafOrder ListLeafPages(const Tablespace& space, uint32_t root, const CompactInd
     children.clear();
     // One turn per record of the page's list (bounded by the page size).
     for (uint16_t origin : origins) {
-      const uint32_t child = ReadNodePointerChild(view, origin, format, layout);
+      const uint32_t child = ReadNodePointerChild(view, origin, format, layout, &fields);
       std::string bad;
       if (child == 0)
         bad = "node pointer names no page";

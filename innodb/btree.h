@@ -23,6 +23,9 @@ namespace qm {
 // after the key fields of layout. 0 when the record is damaged.
 uint32_t ReadNodePointerChild(ByteView page, uint16_t origin, InnoRecordFormat format,
                               const CompactIndexLayout* layout);
+// The same, splitting the record into *scratch (reused between calls).
+uint32_t ReadNodePointerChild(ByteView page, uint16_t origin, InnoRecordFormat format,
+                              const CompactIndexLayout* layout, std::vector<FieldSlice>* scratch);
 
 // Follows the leftmost node pointer from root down to level 0. Every page
 // must be a B-tree page, every child a page of the file other than 0, and
@@ -59,7 +62,14 @@ class LeafOrder {
                                  const std::string&, const std::atomic<bool>*);
 
   std::vector<uint32_t> pages_;
-  std::vector<std::pair<uint32_t, size_t>> places_;  // (page, place), by page
+  // Where pages lie close together (a table's own file): the place of each
+  // page from placeBase_ on, kUnlisted for none, four bytes per page of the
+  // span from the lowest to the highest listed page. Where they are spread
+  // thin (a small table in a large ibdata1): (page, place) pairs by page.
+  static constexpr uint32_t kUnlisted = ~uint32_t{0};
+  uint32_t placeBase_ = 0;
+  std::vector<uint32_t> places_;
+  std::vector<std::pair<uint32_t, uint32_t>> sparsePlaces_;
   uint64_t indexId_ = 0;
   bool complete_ = true;
   uint32_t first_ = 0;

@@ -3,6 +3,7 @@
 // never loop or read outside the page).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -393,6 +394,32 @@ TEST(InnoLeafOrder, ListsTheLeavesTheLevelsAboveName) {
   EXPECT_EQ(order.first(), 3u);
   EXPECT_EQ(order.Find(2), 1u);
   EXPECT_EQ(order.Find(1), LeafOrder::npos);
+}
+
+// Find answers the same whether the listed pages lie close together (a
+// table's own file) or far apart (a small table in a large ibdata1).
+TEST(InnoLeafOrder, FindsPlacesOfCloseAndSpreadPages) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> pages;
+  };
+  const Case cases[] = {
+      {"close", {12, 10, 11, 15}},
+      {"spread", {900000, 5, 4000000, 7}},
+      {"one", {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LeafOrder order(c.pages, 1, true);
+    for (size_t i = 0; i < c.pages.size(); ++i) EXPECT_EQ(order.Find(c.pages[i]), i);
+    for (uint32_t absent : {0u, 1u, 4u, 6u, 13u, 14u, 16u, 899999u, 4000001u, 0xFFFFFFFFu}) {
+      bool listed = std::find(c.pages.begin(), c.pages.end(), absent) != c.pages.end();
+      if (!listed) {
+        EXPECT_EQ(order.Find(absent), LeafOrder::npos) << absent;
+      }
+    }
+  }
+  EXPECT_EQ(LeafOrder().Find(0), LeafOrder::npos);
 }
 
 TEST(InnoLeafOrder, RootsThatAreLeavesOrDamaged) {
