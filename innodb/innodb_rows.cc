@@ -312,6 +312,11 @@ bool InnoDbRowSource::MayHaveExternalValues() const {
   return std::any_of(columns_.begin(), columns_.end(), [](const InnoColumnDesc& c) { return c.HasBigLength(); });
 }
 
+std::optional<uint64_t> InnoDbRowSource::StoredBytes() const {
+  if (!InTableFile()) return std::nullopt;
+  return uint64_t{space_.pageCount()} * kInnoPageSize;
+}
+
 std::vector<RowBookmark> InnoDbRowSource::RangeStarts(size_t parts, uint64_t minBytes) const {
   std::vector<RowBookmark> starts{First()};
   const std::vector<uint32_t>& pages = leaves_.pages();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,7 @@ class InnoDbRowSource : public RowSource {
   // Only fields of more than 255 bytes (BLOB, TEXT, long strings) are ever
   // stored on BLOB pages.
   bool MayHaveExternalValues() const override;
+  std::optional<uint64_t> StoredBytes() const override;
 
   // Save mode: with externals read in full, every value stored on BLOB pages
   // is also copied out with ExportExternalBlob into <saveFolder>/blobdata/

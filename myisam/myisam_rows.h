@@ -49,6 +49,7 @@ class MyisamRowSource : public RowSource {
   // The .MYI state's row count, when the table was closed since its last
   // change.
   std::optional<uint64_t> KnownRowCount() const override;
+  std::optional<uint64_t> StoredBytes() const override { return myd_.Length(); }
 
   RecordFormat format() const { return myi_.format; }
   const MyisamLayout& layout() const { return layout_; }

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "definitions/db_options.h"
@@ -203,104 +209,182 @@ std::string InsertPrefix(const TableDefinition& def, const std::string& table, c
 
 namespace {
 
-// Exports one table: its CREATE TABLE and its rows. False when a stop cut
-// it short.
-bool ExportTable(TableJob& job, size_t index, const std::string& database) {
-  const Catalogue& catalogue = job.catalogue;
-  const std::string table = DecodeFileName(catalogue.m_tables[index].name);
-  const std::string label = database + "." + table;
-  TableFiles files{catalogue.TableBasePath(index), catalogue.TableDictionaryName(index)};
+// A table as far as it is read before anything of it goes to the sink: its
+// definition and statement, its rows opened, and, for a small table read
+// ahead, every INSERT statement of its rows.
+struct PreparedTable {
+  std::string table;
+  std::string label;
+  TableFiles files;
+  std::unique_ptr<CTableReader> reader;
+  bool definitionRead = false;
+  bool opened = false;
+  DamageReport damage;
+  std::string create;
+  bool generatedByServer = false;
+  std::vector<size_t> columns;  // the columns whose values are written
+  std::string prefix;
+  bool readAhead = false;
+  // Read ahead: the statements, each with its number of rows.
+  std::vector<std::pair<std::string, uint64_t>> inserts;
+  bool stopped = false;
+};
 
-  if (job.sink.TableExists(database, table)) {
+// Reads the rows of t into INSERT statements of at most the job's size
+// limit and hands each to emit (false from emit ends the reading). Large
+// tables are read in ranges by `readers` threads (0: one per processor);
+// values copied out to blobdata/ are numbered in the table's order, so a
+// table that may have some is read by one thread. False when a stop or
+// emit cut the reading short.
+bool ReadInserts(const TableJob& job, PreparedTable* t, size_t readers,
+                 const std::function<bool(std::string&&, uint64_t)>& emit) {
+  CTableReader& reader = *t->reader;
+  const RowSource& source = *reader.rows();
+  const std::vector<size_t>& columns = t->columns;
+  const std::string& prefix = t->prefix;
+  std::string insert = prefix;
+  uint64_t inInsert = 0;
+  bool emitting = true;
+  // A value stored outside its record was not read (set by the reading
+  // threads).
+  std::atomic<bool> unread{false};
+  auto flush = [&]() {
+    if (inInsert) {
+      std::string full = insert;
+      emitting = emit(std::move(full), inInsert) && emitting;
+    }
+    insert.resize(prefix.size());
+    if (insert.capacity() > 4 * job.insertLimit) insert.shrink_to_fit();
+    inInsert = 0;
+  };
+  const TableFiles files = t->files;
+  auto openAnother = [&reader, files, &job](DamageSink* sink) {
+    return reader.OpenAnotherSource(files, job.system, ExternalValues::kReadInFull, sink);
+  };
+  OrderedReadOptions reading;
+  reading.readers = job.blobSaveFolder.empty() || !source.MayHaveExternalValues() ? readers : 1;
+  // The rows' tuples are made on the reading threads.
+  reading.rowText = [&columns, &unread](const ValueRow& row, std::string* out) {
+    out->push_back('(');
+    for (size_t k = 0; k < columns.size(); ++k) {
+      if (k) out->push_back(',');
+      size_t c = columns[k];
+      if (c < row.size()) {
+        if (row[c].kind == ValueKind::kExternal) unread = true;
+        AppendSqlLiteral(row[c], out);
+      } else {
+        out->append("NULL");
+      }
+    }
+    out->push_back(')');
+  };
+  bool stopped = !ReadRowsInOrder(source, openAnother, reading, &t->damage, [&](const RowBatch& batch, const RowTexts& tuples) {
+    if (Stopped(job.stop) || !emitting) return false;
+    for (size_t i = 0; i < batch.rows.size(); ++i) {
+      // A tuple that would make the statement too long starts the next.
+      const std::string_view tuple = tuples.Row(i);
+      if (inInsert && insert.size() + 1 + tuple.size() > job.insertLimit) flush();
+      if (inInsert) insert.push_back(',');
+      insert.append(tuple);
+      ++inInsert;
+    }
+    return true;
+  });
+  if (!stopped) flush();
+  if (unread)
+    t->damage.Report(DamageEvent{files.base, 0, DamageUnit::kChain,
+                                 "a value stored on BLOB pages could not be read (written as NULL)"});
+  return !stopped && emitting;
+}
+
+
+// Tables whose own data file is at most this long are read ahead on the
+// table workers, their statements kept until the sink takes them.
+constexpr uint64_t kReadAheadBytes = uint64_t{1} << 20;
+
+// Reads the definition of the table at index and opens its rows; with
+// readAhead, the rows of a small table are read into INSERT statements too.
+// Touches no sink: runs on the table workers.
+void PrepareTable(const TableJob& job, size_t index, const std::string& database, bool readAhead,
+                  PreparedTable* t) {
+  const Catalogue& catalogue = job.catalogue;
+  t->table = DecodeFileName(catalogue.m_tables[index].name);
+  t->label = database + "." + t->table;
+  t->files = TableFiles{catalogue.TableBasePath(index), catalogue.TableDictionaryName(index)};
+  t->reader = std::make_unique<CTableReader>(job.collations);
+  CTableReader& reader = *t->reader;
+  t->definitionRead = reader.ReadFrmFile(t->files.base + ".frm") && !reader.definition().m_columns.empty();
+  if (!t->definitionRead) return;
+  // The rows are opened first: that also reads the table's next
+  // AUTO_INCREMENT value (kept by its storage, not its .frm) into the
+  // definition the statement is built from.
+  reader.SetBlobExportFolder(job.blobSaveFolder);
+  t->opened = reader.OpenRows(t->files, job.system, ExternalValues::kReadInFull, &t->damage);
+  const TableDefinition& def = reader.definition();
+  t->create = BuildCreateTable(def, t->table, job.collations);
+  // The full statement recreates the generated columns, whose values the
+  // server then computes; the minimal one keeps STORED ones as plain columns.
+  t->generatedByServer = !t->create.empty();
+  if (t->create.empty()) t->create = MinimalCreateTable(def, t->table, job.collations);
+  t->columns = InsertedColumns(def, t->generatedByServer);
+  t->prefix = InsertPrefix(def, t->table, t->columns);
+  if (!readAhead || !t->opened) return;
+  // Values copied out to blobdata/ are numbered in the export's order: a
+  // table that may have some is read when its turn comes.
+  const RowSource& source = *reader.rows();
+  const std::optional<uint64_t> stored = source.StoredBytes();
+  if (!stored || *stored > kReadAheadBytes || (!job.blobSaveFolder.empty() && source.MayHaveExternalValues()))
+    return;
+  t->readAhead = true;
+  t->stopped = !ReadInserts(job, t, 1, [t](std::string&& insert, uint64_t rows) {
+    t->inserts.emplace_back(std::move(insert), rows);
+    return true;
+  });
+}
+
+// Writes a prepared table to the sink: its CREATE TABLE and its rows (read
+// now unless they were read ahead). False when a stop cut it short.
+bool WriteTable(TableJob& job, const std::string& database, PreparedTable& t) {
+  const std::string& label = t.label;
+  if (job.sink.TableExists(database, t.table)) {
     ++job.totals.tablesSkipped;
     job.progress.Line(label + ": exists on the server, skipped");
     return true;
   }
-  CTableReader reader(job.collations);
-  if (!reader.ReadFrmFile(files.base + ".frm") || reader.definition().m_columns.empty()) {
+  CTableReader& reader = *t.reader;
+  if (!t.definitionRead) {
     ++job.totals.damagedTables;
     std::string why = "skipped: its definition (.frm) cannot be read (" + reader.frmError() + ")";
-    job.sink.Comment(table + ": " + why);
+    job.sink.Comment(t.table + ": " + why);
     job.progress.Line(label + ": " + why);
     return true;
   }
-  // The rows are opened first: that also reads the table's next
-  // AUTO_INCREMENT value (kept by its storage, not its .frm) into the
-  // definition the statement is built from.
-  DamageReport damage;
-  reader.SetBlobExportFolder(job.blobSaveFolder);
-  const bool opened = reader.OpenRows(files, job.system, ExternalValues::kReadInFull, &damage);
-  const TableDefinition& def = reader.definition();
   size_t failures = 0;
-  std::string create = BuildCreateTable(def, table, job.collations);
-  // The full statement recreates the generated columns, whose values the
-  // server then computes; the minimal one keeps STORED ones as plain columns.
-  const bool generatedByServer = !create.empty();
-  if (create.empty()) create = MinimalCreateTable(def, table, job.collations);
-  if (!Run(job, label, create, &failures)) {
+  if (!Run(job, label, t.create, &failures)) {
     job.progress.Line(label + ": its rows are not written");
     return true;
   }
 
-  // The columns whose values are written: not those the server computes.
-  const std::vector<size_t> columns = InsertedColumns(def, generatedByServer);
-  const std::string prefix = InsertPrefix(def, table, columns);
-
+  // Rows count as written once their statement went through.
   uint64_t rows = 0;
-  bool stopped = false;
-  if (opened) {
-    const RowSource& source = *reader.rows();
-    std::string insert = prefix;
-    size_t inInsert = 0;
-    // A value stored outside its record was not read (set by the reading
-    // threads).
-    std::atomic<bool> unread{false};
-    // Rows count as written once their statement went through.
-    auto flush = [&]() {
-      if (inInsert && Run(job, label, insert, &failures)) rows += inInsert;
-      insert.resize(prefix.size());
-      if (insert.capacity() > 4 * job.insertLimit) insert.shrink_to_fit();
-      inInsert = 0;
-    };
-    // Large tables are read in ranges on several threads; values copied
-    // out to blobdata/ are numbered in the table's order, so a table that
-    // may have some is read by one thread. The rows' tuples are made on the
-    // reading threads.
-    auto openAnother = [&](DamageSink* sink) {
-      return reader.OpenAnotherSource(files, job.system, ExternalValues::kReadInFull, sink);
-    };
-    OrderedReadOptions reading;
-    reading.readers = job.blobSaveFolder.empty() || !source.MayHaveExternalValues() ? 0 : 1;
-    reading.rowText = [&columns, &unread](const ValueRow& row, std::string* out) {
-      out->push_back('(');
-      for (size_t k = 0; k < columns.size(); ++k) {
-        if (k) out->push_back(',');
-        size_t c = columns[k];
-        if (c < row.size()) {
-          if (row[c].kind == ValueKind::kExternal) unread = true;
-          AppendSqlLiteral(row[c], out);
-        } else {
-          out->append("NULL");
-        }
+  auto execute = [&](const std::string& insert, uint64_t inInsert) {
+    if (Run(job, label, insert, &failures)) rows += inInsert;
+  };
+  bool stopped = t.stopped;
+  if (t.opened && t.readAhead) {
+    for (const auto& [insert, inInsert] : t.inserts) {
+      if (Stopped(job.stop)) {
+        stopped = true;
+        break;
       }
-      out->push_back(')');
-    };
-    stopped = !ReadRowsInOrder(source, openAnother, reading, &damage, [&](const RowBatch& batch, const RowTexts& tuples) {
-      if (Stopped(job.stop)) return false;
-      for (size_t i = 0; i < batch.rows.size(); ++i) {
-        // A tuple that would make the statement too long starts the next.
-        const std::string_view tuple = tuples.Row(i);
-        if (inInsert && insert.size() + 1 + tuple.size() > job.insertLimit) flush();
-        if (inInsert) insert.push_back(',');
-        insert.append(tuple);
-        ++inInsert;
-      }
+      execute(insert, inInsert);
+    }
+    std::vector<std::pair<std::string, uint64_t>>().swap(t.inserts);
+  } else if (t.opened) {
+    stopped = !ReadInserts(job, &t, 0, [&](std::string&& insert, uint64_t inInsert) {
+      execute(insert, inInsert);
       return true;
     });
-    if (!stopped) flush();
-    if (unread)
-      damage.Report(DamageEvent{files.base, 0, DamageUnit::kChain,
-                                "a value stored on BLOB pages could not be read (written as NULL)"});
   }
   if (stopped) return false;
 
@@ -309,14 +393,80 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
   std::string line = label + ": " + std::to_string(rows) + (rows == 1 ? " row" : " rows");
   if (reader.rows()) ++job.totals.tables;
   job.totals.rows += rows;
-  if (!damage.empty()) {
+  if (!t.damage.empty()) {
     ++job.totals.damagedTables;
-    job.sink.Comment(table + ": damaged parts skipped: " + damage.Summary());
-    line += "; damaged parts skipped: " + damage.Summary();
+    job.sink.Comment(t.table + ": damaged parts skipped: " + t.damage.Summary());
+    line += "; damaged parts skipped: " + t.damage.Summary();
   }
   job.progress.Line(line);
   return true;
 }
+
+// Prepares the tables of a list on worker threads, at most `ahead` of them
+// before the one the caller takes, and hands them over in the list's order.
+class TablePrefetch {
+ public:
+  using PrepareFn = std::function<void(size_t position, PreparedTable* table)>;
+
+  TablePrefetch(size_t count, size_t workers, size_t ahead, PrepareFn prepare)
+      : prepare_(std::move(prepare)), tables_(count), ready_(count, false), ahead_(std::max<size_t>(1, ahead)) {
+    workers = std::min(std::max<size_t>(1, workers), count);
+    for (size_t w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
+  }
+  ~TablePrefetch() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  TablePrefetch(const TablePrefetch&) = delete;
+  TablePrefetch& operator=(const TablePrefetch&) = delete;
+
+  // The table at position, once prepared; positions are taken in order,
+  // each once.
+  std::unique_ptr<PreparedTable> Take(size_t position) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return ready_[position]; });
+    taken_ = position + 1;
+    changed_.notify_all();
+    return std::move(tables_[position]);
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      size_t position;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // Each turn claims a position of the list: at most its length.
+        changed_.wait(lock, [&] { return quit_ || next_ >= tables_.size() || next_ < taken_ + ahead_; });
+        if (quit_ || next_ >= tables_.size()) return;
+        position = next_++;
+      }
+      auto table = std::make_unique<PreparedTable>();
+      prepare_(position, table.get());
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tables_[position] = std::move(table);
+        ready_[position] = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  PrepareFn prepare_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::unique_ptr<PreparedTable>> tables_;
+  std::vector<bool> ready_;
+  const size_t ahead_;
+  size_t next_ = 0;   // the next position a worker claims
+  size_t taken_ = 0;  // the positions handed over
+  bool quit_ = false;
+  std::vector<std::thread> threads_;
+};
 
 // ---- Views and triggers ----
 
@@ -507,6 +657,8 @@ ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* syste
   }
 
   TableJob job{catalogue, system, collations, blobSaveFolder, sink, progress, stop, totals, options.insertLimit};
+  const size_t workers =
+      options.tableWorkers ? options.tableWorkers : std::max<size_t>(1, std::thread::hardware_concurrency());
   for (size_t d : databases) {
     if (Stopped(stop)) {
       totals.stopped = true;
@@ -521,11 +673,22 @@ ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* syste
       progress.Line("database " + database + ": nothing of it is saved: " + error);
       continue;
     }
-    for (size_t t : request.tables) {
-      if (t >= catalogue.m_tables.size() || DatabaseOfTable(catalogue, t) != d) continue;
-      if (Stopped(stop) || !ExportTable(job, t, database)) {
-        totals.stopped = true;
-        break;
+    std::vector<size_t> tables;
+    for (size_t t : request.tables)
+      if (t < catalogue.m_tables.size() && DatabaseOfTable(catalogue, t) == d) tables.push_back(t);
+    {
+      // The tables are read on workers, a few ahead of the one written;
+      // small ones are read whole there, large ones in ranges when their
+      // turn comes.
+      TablePrefetch prefetch(tables.size(), workers, 2 * workers, [&](size_t position, PreparedTable* table) {
+        if (!Stopped(stop)) PrepareTable(job, tables[position], database, true, table);
+      });
+      for (size_t position = 0; position < tables.size(); ++position) {
+        std::unique_ptr<PreparedTable> table = prefetch.Take(position);
+        if (Stopped(stop) || !table->reader || !WriteTable(job, database, *table)) {
+          totals.stopped = true;
+          break;
+        }
       }
     }
 

@@ -60,6 +60,10 @@ struct ExportOptions {
   // An INSERT statement grows to about this many bytes before the next one
   // starts (a single row longer than this gets a statement of its own).
   size_t insertLimit = size_t{1} << 20;
+  // Threads that read tables ahead of the one being written (0: one per
+  // processor). The statements reach the sink in the same order whatever
+  // the number.
+  size_t tableWorkers = 0;
 };
 
 // The columns of def whose values an INSERT writes, in column order: not

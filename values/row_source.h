@@ -92,6 +92,10 @@ class RowSource {
   // for cheap reading (no walk over the rows); nothing when they do not or
   // when it may be out of date.
   virtual std::optional<uint64_t> KnownRowCount() const { return std::nullopt; }
+  // The bytes of storage the rows are read from (the table's own data
+  // file); nothing when the source does not know them (a table that shares
+  // its file with others).
+  virtual std::optional<uint64_t> StoredBytes() const { return std::nullopt; }
 };
 
 }  // namespace qm

@@ -269,6 +269,32 @@ TEST_F(ExportTest, SamplesInOrder) {
       << progress_.lines.back();
 }
 
+// Tables are read on workers ahead of the one being written: whatever
+// their number, the sink gets the same statements in the same order and
+// the output pane the same lines.
+TEST_F(ExportTest, SameStatementsWithAnyNumberOfTableWorkers) {
+  auto lines = [](std::vector<std::string> l) {
+    if (!l.empty()) l.back() = l.back().substr(0, l.back().find(" in "));  // the summary's time varies
+    return l;
+  };
+  RecordingSink one;
+  Lines oneLines;
+  ExportOptions options;
+  options.tableWorkers = 1;
+  options.insertLimit = 4096;
+  RunExport(catalogue_, &system_, collations_, Named({}), options, one, oneLines, nullptr);
+  ASSERT_GT(one.Count("sql INSERT"), 10u);
+  for (size_t workers : {2, 3, 8}) {
+    SCOPED_TRACE(workers);
+    RecordingSink sink;
+    Lines progress;
+    options.tableWorkers = workers;
+    RunExport(catalogue_, &system_, collations_, Named({}), options, sink, progress, nullptr);
+    EXPECT_EQ(sink.calls, one.calls);
+    EXPECT_EQ(lines(progress.lines), lines(oneLines.lines));
+  }
+}
+
 // A stop while a table is read (here: right after its CREATE TABLE, before
 // its first batch): the database is abandoned, nothing after it runs.
 TEST_F(ExportTest, StopBetweenBatches) {
