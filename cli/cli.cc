@@ -56,6 +56,10 @@ constexpr char kUsage[] =
     "  --exact          the values as the server's SELECT returns them, instead of\n"
     "                   the record list's preview texts\n"
     "  --format F       table, tsv (default: the mariadb --batch form) or json\n"
+    "  --deleted        the rows deleted from the table whose records are still in\n"
+    "                   its files, instead of its live rows; a last column,\n"
+    "                   unknown_columns, names the columns whose stored bytes the\n"
+    "                   deletion wrote over (shown as NULL)\n"
     "\n"
     "options of export:\n"
     "  --script FOLDER  write the scripts into FOLDER (created when missing; an\n"
@@ -92,6 +96,7 @@ struct Options {
   long long page = 0;  // 0: not given
   bool all = false;
   bool exact = false;
+  bool deleted = false;
   bool formatGiven = false;
   RowFormat format = RowFormat::kTsv;
   // export: where the statements go
@@ -163,6 +168,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       o->all = true;
     } else if (a == "--exact") {
       o->exact = true;
+    } else if (a == "--deleted") {
+      o->deleted = true;
     } else if (a == "--format") {
       std::string text;
       if (!value(&text)) return false;
@@ -240,6 +247,9 @@ void PrintCells(const std::vector<std::string>& cells, std::ostream& out) {
   out << '\n';
 }
 
+// The last column of rows --deleted.
+constexpr char kUnknownColumnsHeading[] = "unknown_columns";
+
 // The rows of the selected table: one page (turned to through the same
 // paging code as the "Next Records" button) or every row, each value
 // formatted once, straight into the output.
@@ -253,27 +263,47 @@ int PrintRows(RecoverySession& session, const Options& o, const std::string& tab
     }
     session.OnNextRecords();
   }
+  const std::vector<COLUMNDEF>& columns = session.table().definition().m_columns;
   std::vector<std::string> headings;
-  for (const COLUMNDEF& c : session.table().definition().m_columns) headings.push_back(c.name);
+  for (const COLUMNDEF& c : columns) headings.push_back(c.name);
+  // Deleted rows: a last column names the columns whose bytes are lost.
+  const bool deleted = session.rowSelection() == RowSelection::kDeleted;
+  if (deleted) headings.push_back(kUnknownColumnsHeading);
+  auto withUnknown = [&columns](const ValueRow& row) {
+    ValueRow shown = row;
+    Value names = Value::Null(kTypeVarString);
+    names.kind = ValueKind::kString;
+    for (size_t c = 0; c < row.size() && c < columns.size(); ++c) {
+      if (!row[c].IsUnknown()) continue;
+      if (!names.bytes.empty()) names.bytes += ',';
+      names.bytes += columns[c].name;
+    }
+    names.u = names.bytes.size();
+    shown.push_back(std::move(names));
+    return shown;
+  };
   RowWriter writer(o.format, o.exact, false, out);
   writer.Begin(headings);
+  auto write = [&](const ValueRow& row) { deleted ? writer.Row(withUnknown(row)) : writer.Row(row); };
   if (o.all) {
     // Every row (from the first: --page goes without --all), read on as
     // many threads as the table's storage allows.
     // Tab-separated lines are made on the reading threads.
     RowTextFn tsvLine;
     if (o.format == RowFormat::kTsv)
-      tsvLine = [&writer](const ValueRow& row, std::string* line) { writer.AppendTsvLine(row, line); };
+      tsvLine = [&writer, deleted, &withUnknown](const ValueRow& row, std::string* line) {
+        deleted ? writer.AppendTsvLine(withUnknown(row), line) : writer.AppendTsvLine(row, line);
+      };
     session.ReadAllRows(tsvLine, [&](const RowBatch& batch, const RowTexts& lines) {
       if (tsvLine) {
         writer.TsvLines(lines.text, batch.rows.size());
       } else {
-        for (const ValueRow& row : batch.rows) writer.Row(row);
+        for (const ValueRow& row : batch.rows) write(row);
       }
       return true;
     });
   } else {
-    for (const ValueRow& row : pager.batch().rows) writer.Row(row);
+    for (const ValueRow& row : pager.batch().rows) write(row);
   }
   writer.End();
   const DamageReport& damage = session.damage();
@@ -454,8 +484,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         << (command->second.maxArguments == kAnyNumber ? " or more" : "") << " argument(s) (see --help)\n";
     return kExitUsage;
   }
-  if (name != "rows" && (o.page || o.all || o.exact || o.formatGiven)) {
-    err << "quarrimend-cli: --page, --all, --exact and --format belong to rows (see --help)\n";
+  if (name != "rows" && (o.page || o.all || o.exact || o.formatGiven || o.deleted)) {
+    err << "quarrimend-cli: --page, --all, --exact, --format and --deleted belong to rows (see --help)\n";
     return kExitUsage;
   }
   if (name != "export" && !o.script.empty()) {
@@ -544,6 +574,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   // rows --exact prints values kept on BLOB pages in full; the record list's
   // placeholders otherwise.
   session.SetExternalValues(name == "rows" && o.exact ? ExternalValues::kReadInFull : ExternalValues::kPlaceholder);
+  session.SetRowSelection(o.deleted ? RowSelection::kDeleted : RowSelection::kLive);
   session.OnCatalogueItemClick(session.ItemOfNode(target));
   const CatalogueNode& node = *catalogue.Node(target);
   if (name == "view" || name == "trigger") {

@@ -375,6 +375,11 @@ LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) 
   origins_ = ListRecordOrigins(view, format_, &whole);
   if (format_ != InnoRecordFormat::kNone && !whole)
     Report(PageOffset(page), DamageUnit::kPage, BrokenList(origins_.size()));
+  freeStart_ = origins_.size();
+  if (deliverDeleted_) {
+    const std::vector<uint16_t> free = ListFreeOrigins(view, format_);
+    origins_.insert(origins_.end(), free.begin(), free.end());
+  }
   index_ = 0;
   if (start != 0) {
     size_t i = 0;
@@ -422,12 +427,23 @@ bool LeafWalk::Next(LeafRecord* record) {
       if (!MoveOn()) ended_ = true;
       continue;
     }
+    const bool onFreeList = index_ >= freeStart_;
     const uint16_t origin = origins_[index_++];
     ByteView view(buffer_);
     const bool compact = format_ == InnoRecordFormat::kCompact;
     bool ok = compact ? SplitCompactRecord(view, origin, *layout_, &record->fields, &record->header)
                       : SplitRedundantRecord(view, origin, &record->fields, &record->header);
     const bool leafStatus = record->header.status == kStatusOrdinary || record->header.status == kStatusInstant;
+    if (onFreeList) {
+      // Free space: what no longer splits as a leaf record is no record.
+      if (!ok || (compact && !leafStatus) || (record->header.infoBits & kInfoMinRecord)) continue;
+      record->page = page_;
+      record->origin = origin;
+      record->format = format_;
+      record->pageBytes = view;
+      record->onFreeList = true;
+      return true;
+    }
     if (!ok || (compact && !leafStatus)) {
       // A delete-marked record is no row: its damage skips nothing.
       if (!(record->header.infoBits & kInfoDeleted))
@@ -438,7 +454,9 @@ bool LeafWalk::Next(LeafRecord* record) {
       continue;
     }
     bool metadata = (record->header.infoBits & kInfoMinRecord) != 0;
-    if (metadata ? !deliverMetadata_ : (record->header.infoBits & kInfoDeleted) != 0) continue;
+    const bool deleted = (record->header.infoBits & kInfoDeleted) != 0;
+    if (metadata ? !deliverMetadata_ || deliverDeleted_ : deleted != deliverDeleted_) continue;
+    record->onFreeList = false;
     record->page = page_;
     record->origin = origin;
     record->format = format_;

@@ -98,6 +98,7 @@ struct LeafRecord {
   RecordHeader header;
   std::vector<FieldSlice> fields;
   ByteView pageBytes;  // valid until the walk moves to another page
+  bool onFreeList = false;  // a record of the page's free list
 };
 
 // Walks the records of the leaf level, page after page, visiting each page
@@ -144,6 +145,11 @@ class LeafWalk {
   bool Next(LeafRecord* record);
   // Passes over the metadata record too (false: it is delivered).
   void DeliverMetadata(bool deliver) { deliverMetadata_ = deliver; }
+  // Delivers the deleted records instead of the live ones: the
+  // delete-marked records of each leaf's list, then the records of its free
+  // list that split by the layout as leaf records (they are not checked
+  // further, and those that do not split are no damage).
+  void DeliverDeleted(bool deliver) { deliverDeleted_ = deliver; }
 
  private:
   enum class Route : uint8_t { kStart, kLink, kOrder };
@@ -165,10 +171,12 @@ class LeafWalk {
   std::string fileName_;
   const LeafOrder* order_ = nullptr;
   bool deliverMetadata_ = false;
+  bool deliverDeleted_ = false;
   std::vector<uint8_t> buffer_;
   FilHeader header_;
   InnoRecordFormat format_ = InnoRecordFormat::kNone;
   std::vector<uint16_t> origins_;
+  size_t freeStart_ = 0;  // origins_ from here on are of the free list
   size_t index_ = 0;
   uint32_t page_ = kFilNull;
   uint32_t startPage_ = kFilNull;

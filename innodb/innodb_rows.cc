@@ -4,7 +4,9 @@
 #include "innodb/innodb_rows.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "innodb/btree.h"
@@ -319,6 +321,7 @@ std::optional<uint64_t> InnoDbRowSource::StoredBytes() const {
 
 std::vector<RowBookmark> InnoDbRowSource::RangeStarts(size_t parts, uint64_t minBytes) const {
   std::vector<RowBookmark> starts{First()};
+  if (selection_ == RowSelection::kDeleted) return starts;
   const std::vector<uint32_t>& pages = leaves_.pages();
   if (damageOnOpening_ || !leaves_.complete() || pages.empty() || pages.front() != firstLeaf_) return starts;
   const uint64_t minPages = std::max<uint64_t>(1, (minBytes + kInnoPageSize - 1) / kInnoPageSize);
@@ -336,6 +339,83 @@ void InnoDbRowSource::ReadRangeBatch(const RowBookmark& from, const RowBookmark&
   batch->Finish();
 }
 
+uint64_t InnoDbRowSource::KeyHash(const LeafRecord& record) const {
+  size_t keyFields = layout_.keyFields;
+  if (keyFields == 0 || keyFields > record.fields.size()) {
+    keyFields = 0;
+    while (keyFields < columns_.size() && keyFields < record.fields.size() &&
+           columns_[keyFields].role != FieldRole::kTrxId)
+      ++keyFields;
+  }
+  std::string key;
+  for (size_t f = 0; f < keyFields; ++f) {
+    const FieldSlice& slice = record.fields[f];
+    key.push_back(slice.null ? '\1' : '\0');
+    key.append(std::to_string(slice.length)).push_back(':');
+    if (!slice.null) key.append(record.pageBytes.chars(slice.start, slice.length));
+  }
+  return std::hash<std::string>()(key);
+}
+
+uint64_t InnoDbRowSource::TrxId(const LeafRecord& record) const {
+  for (size_t f = 0; f < columns_.size() && f < record.fields.size(); ++f) {
+    if (columns_[f].role != FieldRole::kTrxId) continue;
+    const FieldSlice& slice = record.fields[f];
+    return slice.length == 6 ? record.pageBytes.uint_be(slice.start, 6) : 0;
+  }
+  return 0;
+}
+
+void InnoDbRowSource::ChooseDeletedRecords() {
+  if (deletedChosen_) return;
+  deletedChosen_ = true;
+  // The keys of the live rows: a deleted record that shares one is an old
+  // copy of a live row (left behind by a page split or an update), not a
+  // row that was deleted. Read without reports: the row walks report.
+  std::vector<uint64_t> live;
+  LeafWalk walk(space_, &layout_);
+  walk.SetLeafOrder(&leaves_);
+  LeafRecord record;
+  walk.Start(firstLeaf_);
+  // The walk visits each page once.
+  while (walk.Next(&record)) live.push_back(KeyHash(record));
+  std::sort(live.begin(), live.end());
+  // Of the deleted records that share a key, the one of the latest
+  // transaction stands for it (the first met among equals).
+  struct Choice {
+    uint64_t trx;
+    uint64_t place;
+  };
+  std::unordered_map<uint64_t, Choice> best;
+  LeafWalk deleted(space_, &layout_);
+  deleted.SetLeafOrder(&leaves_);
+  deleted.DeliverDeleted(true);
+  deleted.Start(firstLeaf_);
+  while (deleted.Next(&record)) {
+    if (record.onFreeList && !HoldsDeletedRow(record)) continue;
+    const uint64_t key = KeyHash(record);
+    if (std::binary_search(live.begin(), live.end(), key)) continue;
+    const Choice choice{TrxId(record), (uint64_t{record.page} << 16) | record.origin};
+    auto [it, added] = best.emplace(key, choice);
+    if (!added && choice.trx > it->second.trx) it->second = choice;
+  }
+  chosenDeleted_.clear();
+  for (const auto& entry : best) chosenDeleted_.push_back(entry.second.place);
+  std::sort(chosenDeleted_.begin(), chosenDeleted_.end());
+}
+
+bool InnoDbRowSource::HoldsDeletedRow(const LeafRecord& record) const {
+  // A record of a free list still holds its row while its transaction id
+  // does: the server fills the space of a purged record with zeros.
+  for (size_t f = 0; f < columns_.size() && f < record.fields.size(); ++f) {
+    if (columns_[f].role != FieldRole::kTrxId) continue;
+    const FieldSlice& slice = record.fields[f];
+    const std::string_view id = record.pageBytes.chars(slice.start, slice.length);
+    return slice.length != 0 && std::any_of(id.begin(), id.end(), [](char b) { return b != 0; });
+  }
+  return false;
+}
+
 void InnoDbRowSource::ReadRows(const RowBookmark& from, size_t endPlace, RowBatch* batch) {
   // Record origins lie inside a 16 KiB page.
   const uint64_t offset = from.offset % 65536;
@@ -343,6 +423,8 @@ void InnoDbRowSource::ReadRows(const RowBookmark& from, size_t endPlace, RowBatc
   LeafWalk walk(space_, &layout_);
   walk.SetDamageSink(sink_, fileName_);
   walk.SetLeafOrder(&leaves_);
+  if (selection_ == RowSelection::kDeleted) ChooseDeletedRecords();
+  walk.DeliverDeleted(selection_ == RowSelection::kDeleted);
   walk.Start(static_cast<uint32_t>(from.page), static_cast<uint16_t>(offset));
   const Tablespace* externals = externals_ == ExternalValues::kReadInFull ? &space_ : nullptr;
   LeafRecord record;
@@ -362,6 +444,10 @@ void InnoDbRowSource::ReadRows(const RowBookmark& from, size_t endPlace, RowBatc
   // At most maxRowsPerBatch rows; the walk visits each page once.
   while (batch->filled() < maxRowsPerBatch && walk.Next(&record)) {
     if (!inRange(record)) return;
+    if (selection_ == RowSelection::kDeleted &&
+        !std::binary_search(chosenDeleted_.begin(), chosenDeleted_.end(),
+                            (uint64_t{record.page} << 16) | record.origin))
+      continue;
     bool chainBroken = false;
     MakeRow(def_, columns_, fieldless_, defaults_, record, collations_, externals, blobExportFolder_, &chainBroken,
             &batch->NextRow());

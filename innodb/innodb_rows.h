@@ -66,6 +66,9 @@ class InnoDbRowSource : public RowSource {
   // is also copied out with ExportExternalBlob into <saveFolder>/blobdata/
   // (which must exist). Empty: nothing is copied.
   void SetBlobExportFolder(std::string saveFolder) { blobExportFolder_ = std::move(saveFolder); }
+  // The rows given from now on: live (the default) or deleted ones (the
+  // delete-marked records of the leaves and those on their free lists).
+  void SetRowSelection(RowSelection selection) { selection_ = selection; }
 
   // True when the rows come from the table's own .ibd file.
   bool InTableFile() const { return tableFile_.IsOpen(); }
@@ -80,6 +83,15 @@ class InnoDbRowSource : public RowSource {
   // endPlace: the place in leaves_ of the page the rows end before (npos:
   // none).
   void ReadRows(const RowBookmark& from, size_t endPlace, RowBatch* batch);
+  // Whether a record of a free list still holds the deleted row.
+  bool HoldsDeletedRow(const LeafRecord& record) const;
+  // A hash of the clustered key of a record, and its DB_TRX_ID (0: none).
+  uint64_t KeyHash(const LeafRecord& record) const;
+  uint64_t TrxId(const LeafRecord& record) const;
+  // Deleted rows: picks, once, the records that stand for them (into
+  // chosenDeleted_, as page << 16 | origin, sorted): deleted records whose
+  // key no live row has, one per key.
+  void ChooseDeletedRecords();
 
   const TableDefinition& def_;
   const CollationTable& collations_;
@@ -103,6 +115,9 @@ class InnoDbRowSource : public RowSource {
   uint32_t firstLeaf_ = 0;
   uint64_t autoIncrement_ = 0;
   bool damageOnOpening_ = false;
+  RowSelection selection_ = RowSelection::kLive;
+  bool deletedChosen_ = false;
+  std::vector<uint64_t> chosenDeleted_;
   std::vector<size_t> fieldless_;  // columns with no field in the records
 };
 

@@ -38,4 +38,20 @@ std::vector<uint16_t> ListRecordOrigins(ByteView page, InnoRecordFormat format, 
   return origins;
 }
 
+std::vector<uint16_t> ListFreeOrigins(ByteView page, InnoRecordFormat format) {
+  std::vector<uint16_t> origins;
+  if (format == InnoRecordFormat::kNone || !page.has(0, kInnoPageSize)) return origins;
+  constexpr size_t kPageFree = kFilHeaderSize + 6;
+  std::vector<bool> visited(kInnoPageSize, false);
+  uint16_t o = page.u16be(kPageFree);
+  // Each step visits a new origin below 16384: the visited set bounds the loop.
+  while (o != 0) {
+    if (o < kFirstUserOrigin || o >= kRecordAreaEnd || visited[o]) break;
+    visited[o] = true;
+    origins.push_back(o);
+    o = NextOrigin(page, format, o);
+  }
+  return origins;
+}
+
 }  // namespace qm

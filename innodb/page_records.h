@@ -19,6 +19,11 @@ namespace qm {
 std::vector<uint16_t> ListRecordOrigins(ByteView page, InnoRecordFormat format,
                                         bool* complete = nullptr);
 
+// Follows the free list of page (records deleted and purged, whose space
+// waits to be used again) from the page header's PAGE_FREE link, with the
+// same bounds as the record list.
+std::vector<uint16_t> ListFreeOrigins(ByteView page, InnoRecordFormat format);
+
 // The origin of the supremum of a page of this format.
 uint16_t SupremumOrigin(InnoRecordFormat format);
 

@@ -124,7 +124,11 @@ void MyisamRowSource::Damage(uint64_t offset, DamageUnit unit, const std::string
 
 void MyisamRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
   batch->Restart();
-  if (myi_.format == RecordFormat::Dynamic)
+  if (myi_.format == RecordFormat::Dynamic && selection_ == RowSelection::kDeleted) {
+    // Deleting a variable-length record writes over its block header and
+    // the flag bytes that say how its fields were packed.
+    Damage(0, DamageUnit::kTable, "deleted rows of tables with variable-length records are not rebuilt");
+  } else if (myi_.format == RecordFormat::Dynamic)
     WalkDynamicRecords(from.offset, UINT64_MAX, batch);
   else if (myi_.format == RecordFormat::Fixed)
     WalkFixedRecords(from.offset, UINT64_MAX, batch);
@@ -140,6 +144,7 @@ uint64_t MyisamRowSource::FixedSlotLength(uint64_t fileLength) const {
 
 std::vector<RowBookmark> MyisamRowSource::RangeStarts(size_t parts, uint64_t minBytes) const {
   std::vector<RowBookmark> starts{First()};
+  if (selection_ == RowSelection::kDeleted) return starts;
   if (myi_.format == RecordFormat::Dynamic) {
     starts.clear();
     for (uint64_t offset : DynamicRangeStarts(parts, minBytes)) starts.push_back(RowBookmark{0, offset});
@@ -172,7 +177,7 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* b
   end = std::min(end, fileLength);
 
   MydWindow window(myd_, fileLength);
-  std::vector<uint8_t> shortSlot;
+  std::vector<uint8_t> shortSlot, scratch;
   // Bounded by the file length: every round moves one slot on.
   for (uint64_t o = start; o < end;) {
     ByteView record = window.View(o, static_cast<size_t>(step));
@@ -185,8 +190,12 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* b
     }
     // A deleted record starts with a 0 byte (then its free-list link); a
     // live one has the reserved first null bit set.
-    if (record.u8(0) != 0) {
-      DecodeMyisamRecord(record, {}, layout_, def_, collations_, &batch->NextRow());
+    if (selection_ == RowSelection::kLive) {
+      if (record.u8(0) != 0) DecodeMyisamRecord(record, {}, layout_, def_, collations_, &batch->NextRow());
+    } else if (IsDeletedSlot(record, fileLength / step)) {
+      std::vector<bool> lost(record.size(), false);
+      std::fill(lost.begin(), lost.begin() + static_cast<std::ptrdiff_t>(DeletedSlotLostBytes()), true);
+      DecodeDeletedRecord(record, {}, lost, layout_, def_, collations_, &scratch, &batch->NextRow());
     }
     if (o + step < o) return;
     o += step;
@@ -311,7 +320,33 @@ std::vector<uint64_t> MyisamRowSource::DynamicRangeStarts(size_t parts, uint64_t
   return starts;
 }
 
+size_t MyisamRowSource::DeletedSlotLostBytes() const {
+  // The deletion mark and a record pointer of the .MYI's width (2 to 8
+  // bytes; 6 unless the table was made with another data pointer size).
+  const size_t width = myi_.base.recordRefLength;
+  return 1 + (width >= 2 && width <= 8 ? width : 6);
+}
+
+bool MyisamRowSource::IsDeletedSlot(ByteView record, uint64_t slots) const {
+  const size_t lost = DeletedSlotLostBytes();
+  if (record.size() <= lost || record.u8(0) != 0) return false;
+  // The link to the next deleted slot: its slot number, or all ones at the
+  // end of the chain.
+  const ByteView link = record.sub(1, lost - 1);
+  bool end = true;
+  uint64_t next = 0;
+  for (char b : link.chars()) {
+    end = end && static_cast<uint8_t>(b) == 0xFF;
+    next = (next << 8) | static_cast<uint8_t>(b);
+  }
+  if (!end && next >= slots) return false;
+  // A slot of zeros (a stretch the file system filled) held no record.
+  const std::string_view rest = record.chars(lost, record.size() - lost);
+  return std::any_of(rest.begin(), rest.end(), [](char b) { return b != 0; });
+}
+
 std::optional<uint64_t> MyisamRowSource::KnownRowCount() const {
+  if (selection_ == RowSelection::kDeleted) return std::nullopt;
   if (!myi_.stateRecordsSet || !myi_.stateClosed) return std::nullopt;
   return myi_.stateRecords;
 }

@@ -51,6 +51,9 @@ class MyisamRowSource : public RowSource {
   std::optional<uint64_t> KnownRowCount() const override;
   std::optional<uint64_t> StoredBytes() const override { return myd_.Length(); }
 
+  // The rows given from now on: live (the default) or deleted ones.
+  void SetRowSelection(RowSelection selection) { selection_ = selection; }
+
   RecordFormat format() const { return myi_.format; }
   const MyisamLayout& layout() const { return layout_; }
 
@@ -62,6 +65,10 @@ class MyisamRowSource : public RowSource {
   void WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch* batch);
   std::vector<uint64_t> DynamicRangeStarts(size_t parts, uint64_t minBytes) const;
   void Damage(uint64_t offset, DamageUnit unit, const std::string& problem);
+  // A deleted fixed-length record: the bytes its deletion wrote over, and
+  // whether a slot holds one (slots: the slots of the file).
+  size_t DeletedSlotLostBytes() const;
+  bool IsDeletedSlot(ByteView record, uint64_t slots) const;
 
   const TableDefinition& def_;
   MyiImage myi_;
@@ -69,6 +76,7 @@ class MyisamRowSource : public RowSource {
   const CollationTable& collations_;
   DamageSink* sink_;
   MyisamLayout layout_;
+  RowSelection selection_ = RowSelection::kLive;
 };
 
 }  // namespace qm

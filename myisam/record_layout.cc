@@ -146,4 +146,43 @@ void DecodeMyisamRecord(ByteView record, const std::vector<BlobData>& blobs, con
   }
 }
 
+void DecodeDeletedRecord(ByteView record, const std::vector<BlobData>& blobs, const std::vector<bool>& lost,
+                         const MyisamLayout& layout, const TableDefinition& def, const CollationTable& collations,
+                         std::vector<uint8_t>* scratch, ValueRow* row) {
+  const size_t columns = std::min(def.m_columns.size(), layout.columns.size());
+  auto isLost = [&lost](size_t from, size_t length) {
+    for (size_t i = from; i < from + length && i < lost.size(); ++i)
+      if (lost[i]) return true;
+    return false;
+  };
+  scratch->assign(record.chars().begin(), record.chars().end());
+  ByteView defaults(def.m_defaultRecord);
+  std::vector<bool> unknown(columns, false);
+  // One turn per column of the definition.
+  for (size_t i = 0; i < columns; ++i) {
+    const MyisamColumn& col = layout.columns[i];
+    if (!col.stored) continue;
+    if (isLost(col.offset, col.length) || (col.bitHighBits && isLost(col.bitPosition, 2))) {
+      unknown[i] = true;
+      continue;
+    }
+    if (!col.nullBit || !isLost(col.nullPosition, 1)) continue;
+    ByteView bytes = record.sub(col.offset, col.length);
+    bool allZero = std::all_of(bytes.chars().begin(), bytes.chars().end(), [](char b) { return b == 0; });
+    ByteView asDefault = defaults.sub(col.offset, col.length);
+    bool isDefault = asDefault.size() == bytes.size() && asDefault.chars() == bytes.chars();
+    if (allZero || isDefault) {
+      unknown[i] = true;
+    } else if (col.nullPosition < scratch->size()) {
+      (*scratch)[col.nullPosition] = static_cast<uint8_t>((*scratch)[col.nullPosition] & ~col.nullBit);
+    }
+  }
+  DecodeMyisamRecord(ByteView(*scratch), blobs, layout, def, collations, row);
+  for (size_t i = 0; i < columns && i < row->size(); ++i) {
+    if (!unknown[i]) continue;
+    (*row)[i].Reset(def.m_columns[i].type);
+    (*row)[i].kind = ValueKind::kUnknown;
+  }
+}
+
 }  // namespace qm

@@ -52,6 +52,17 @@ struct BlobData {
 void DecodeMyisamRecord(ByteView record, const std::vector<BlobData>& blobs, const MyisamLayout& layout,
                         const TableDefinition& def, const CollationTable& collations, ValueRow* row);
 
+// Decodes an unpacked record of a deleted row some of whose bytes are lost
+// (lost[i]: byte i of the record; what the deletion wrote over). A column
+// whose bytes or BIT high bits were lost is unknown (ValueKind::kUnknown).
+// A nullable column that lost only its null flag is decoded when its bytes
+// tell it held a value: they are neither all zeros nor the column's bytes
+// in the default record (what a NULL column keeps); otherwise it is unknown
+// too. scratch: reused between calls.
+void DecodeDeletedRecord(ByteView record, const std::vector<BlobData>& blobs, const std::vector<bool>& lost,
+                         const MyisamLayout& layout, const TableDefinition& def, const CollationTable& collations,
+                         std::vector<uint8_t>* scratch, ValueRow* row);
+
 }  // namespace qm
 
 #endif  // QUARRIMEND_MYISAM_RECORD_LAYOUT_H_

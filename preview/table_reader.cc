@@ -11,18 +11,24 @@ namespace qm {
 std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const CollationTable& collations,
                                          const TableFiles& files, const SystemTablespace* system,
                                          ExternalValues externals, DamageSink* sink,
-                                         const std::string& blobExportFolder) {
+                                         const std::string& blobExportFolder, RowSelection selection) {
   // MySQL on Linux writes t.MYI / t.MYD; the files are found whatever the
   // case of their extensions (the usual spelling first: a folder is listed
   // only when it is missing).
   switch (def.m_engineCode) {
-    case kEngineMyISAM:
-      return MyisamRowSource::Open(def, FindFileIgnoringCase(files.base + ".MYI"),
-                                   FindFileIgnoringCase(files.base + ".MYD"), collations, sink);
+    case kEngineMyISAM: {
+      std::unique_ptr<MyisamRowSource> source = MyisamRowSource::Open(
+          def, FindFileIgnoringCase(files.base + ".MYI"), FindFileIgnoringCase(files.base + ".MYD"), collations, sink);
+      if (source) source->SetRowSelection(selection);
+      return source;
+    }
     case kEngineInnoDB: {
       std::unique_ptr<InnoDbRowSource> source = InnoDbRowSource::Open(
           def, collations, FindFileIgnoringCase(files.base + ".ibd"), system, files.dictionaryName, externals, sink);
-      if (source) source->SetBlobExportFolder(blobExportFolder);
+      if (source) {
+        source->SetBlobExportFolder(blobExportFolder);
+        source->SetRowSelection(selection);
+      }
       return source;
     }
     default:
@@ -52,7 +58,7 @@ bool CTableReader::ReadFrmFile(const std::string& path) {
 std::unique_ptr<RowSource> CTableReader::OpenAnotherSource(const TableFiles& files, const SystemTablespace* system,
                                                            ExternalValues externals, DamageSink* sink) const {
   if (definition_.m_columns.empty()) return nullptr;
-  return OpenRowSource(definition_, collations_, files, system, externals, sink, blobExportFolder_);
+  return OpenRowSource(definition_, collations_, files, system, externals, sink, blobExportFolder_, selection_);
 }
 
 bool CTableReader::OpenRows(const TableFiles& files, const SystemTablespace* system, ExternalValues externals,
@@ -64,7 +70,7 @@ bool CTableReader::OpenRows(const TableFiles& files, const SystemTablespace* sys
                                "the definition cannot be read (" + frmError_ + ")"});
     return false;
   }
-  rows_ = OpenRowSource(definition_, collations_, files, system, externals, sink, blobExportFolder_);
+  rows_ = OpenRowSource(definition_, collations_, files, system, externals, sink, blobExportFolder_, selection_);
   definition_.m_autoIncrement = StoredNextAutoIncrement(definition_, rows_.get());
   return rows_ != nullptr;
 }

@@ -33,7 +33,8 @@ struct TableFiles {
 std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const CollationTable& collations,
                                          const TableFiles& files, const SystemTablespace* system,
                                          ExternalValues externals, DamageSink* sink,
-                                         const std::string& blobExportFolder = std::string());
+                                         const std::string& blobExportFolder = std::string(),
+                                         RowSelection selection = RowSelection::kLive);
 
 // The next AUTO_INCREMENT value of the table of def as its row source's
 // files keep it (the .MYI state, the InnoDB clustered index root): one past
@@ -69,6 +70,10 @@ class CTableReader {
   // full from BLOB pages into <saveFolder>/blobdata/ (ExportExternalBlob).
   // Empty (the default): nothing is copied.
   void SetBlobExportFolder(std::string saveFolder) { blobExportFolder_ = std::move(saveFolder); }
+  // The rows opened next: the live ones (the default) or the deleted ones
+  // whose records are still in the table's files.
+  void SetRowSelection(RowSelection selection) { selection_ = selection; }
+  RowSelection rowSelection() const { return selection_; }
 
   const TableDefinition& definition() const { return definition_; }
   const std::string& frmError() const { return frmError_; }
@@ -80,6 +85,7 @@ class CTableReader {
   TableDefinition definition_;
   std::string frmError_;
   std::string blobExportFolder_;
+  RowSelection selection_ = RowSelection::kLive;
   std::unique_ptr<RowSource> rows_;
 };
 

@@ -86,6 +86,10 @@ class RecoverySession {
 
   // How values kept on BLOB pages are read by the next selections.
   void SetExternalValues(ExternalValues externals) { m_externalValues = externals; }
+  // Whether the next selections show a table's live rows (the default) or
+  // the deleted rows still in its files.
+  void SetRowSelection(RowSelection selection) { m_reader.SetRowSelection(selection); }
+  RowSelection rowSelection() const { return m_reader.rowSelection(); }
 
   bool IsRunning() const { return m_nRunning.load() != 0; }
   // The catalogue node a tree item shows; kNoNode for an item of no scan.

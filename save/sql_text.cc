@@ -130,6 +130,7 @@ void AppendSqlLiteral(const Value& v, std::string* out) {
     case ValueKind::kNull:
     case ValueKind::kNone:
     case ValueKind::kExternal:  // never read: no value to give
+    case ValueKind::kUnknown:   // lost
       out->append("NULL");
       return;
     case ValueKind::kSigned:

@@ -16,6 +16,10 @@ namespace qm {
 
 constexpr size_t maxRowsPerBatch = 1000;
 
+// Which rows a source gives: the table's live rows, or the rows deleted
+// from it whose records are still in its files (never both at once).
+enum class RowSelection : uint8_t { kLive, kDeleted };
+
 // Where a batch of rows starts: an InnoDB page number and record origin, or
 // page 0 and a .MYD file offset.
 struct RowBookmark {

@@ -33,6 +33,9 @@ enum class ValueKind : uint8_t {
   kBit,        // u: the value; width: its bit count
   kGeometry,   // bytes: the stored geometry (SRID + WKB)
   kExternal,   // a value stored outside the record and not read: length in u
+  kUnknown,    // a value whose stored bytes are lost (the part of a deleted
+               // record the free-space links were written over): shown as
+               // NULL, flagged
 };
 
 struct TemporalParts {
@@ -80,7 +83,9 @@ struct Value {
     v.fieldType = type;
     return v;
   }
-  bool IsNull() const { return kind == ValueKind::kNull; }
+  // Shown as NULL: SQL NULL, or a value whose bytes are lost.
+  bool IsNull() const { return kind == ValueKind::kNull || kind == ValueKind::kUnknown; }
+  bool IsUnknown() const { return kind == ValueKind::kUnknown; }
 };
 
 // One row: the values of every column, in column order.

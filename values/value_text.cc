@@ -213,6 +213,7 @@ void AppendTemporalText(const Value& v, std::string* out) {
 std::string PreviewText(const Value& v, bool saveMode) {
   switch (v.kind) {
     case ValueKind::kNull:
+    case ValueKind::kUnknown:
       return "NULL";
     case ValueKind::kNone:
       return std::string();
@@ -281,6 +282,7 @@ void AppendExactNumber(const Value& v, std::string* out) {
 void AppendExactText(const Value& v, std::string* out) {
   switch (v.kind) {
     case ValueKind::kNull:
+    case ValueKind::kUnknown:
       out->append("NULL");
       return;
     case ValueKind::kNone:

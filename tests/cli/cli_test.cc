@@ -58,6 +58,7 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
       {"rows", data, "shop", "t1", "--page", "2", "--all"},
       {"keys", data, "shop", "t1", "--exact"},  // row options belong to rows
       {"catalogue", data, "--all"},
+      {"keys", data, "shop", "t1", "--deleted"},
   };
   for (const auto& args : cases) {
     Result r = RunTool(args);

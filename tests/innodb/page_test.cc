@@ -141,6 +141,31 @@ TEST(InnoRecord, RedundantOffsets) {
   EXPECT_FALSE(SplitRedundantRecord(ByteView(q.bytes()), r, &f, &h));
 }
 
+// The free list (records deleted and purged) from PAGE_FREE, with the
+// record list's bounds: a loop or a stray link ends it.
+TEST(InnoPage, FreeListStopsAtLoopsAndStrayLinks) {
+  PageImage p(1, true);
+  uint16_t a = AddRow(&p, 1, "a");
+  uint16_t b = AddRow(&p, 2, "b");
+  uint16_t c = AddRow(&p, 3, "c");
+  auto setFree = [&p](uint16_t origin) { PutBe(&p.bytes(), 44, origin, 2); };
+  const ByteView page(p.bytes());
+  EXPECT_TRUE(ListFreeOrigins(page, InnoRecordFormat::kCompact).empty());
+  // b and c leave the record list for the free list.
+  p.Link(a, kCompactSupremum);
+  p.Link(c, 0);
+  setFree(b);
+  EXPECT_EQ(ListRecordOrigins(page, InnoRecordFormat::kCompact), (std::vector<uint16_t>{a}));
+  EXPECT_EQ(ListFreeOrigins(page, InnoRecordFormat::kCompact), (std::vector<uint16_t>{b, c}));
+  p.Link(c, b);
+  EXPECT_EQ(ListFreeOrigins(page, InnoRecordFormat::kCompact), (std::vector<uint16_t>{b, c}));
+  p.Link(b, 16383);
+  EXPECT_EQ(ListFreeOrigins(page, InnoRecordFormat::kCompact), (std::vector<uint16_t>{b}));
+  setFree(16383);
+  EXPECT_TRUE(ListFreeOrigins(page, InnoRecordFormat::kCompact).empty());
+  EXPECT_TRUE(ListFreeOrigins(page, InnoRecordFormat::kNone).empty());
+}
+
 TEST(InnoPage, RecordListStopsAtLoopsAndStrayLinks) {
   PageImage p(1, true);
   uint16_t a = AddRow(&p, 1, "a");

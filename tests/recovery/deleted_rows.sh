@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Deleted rows against a real server. A private MariaDB fills tables of
+# mixed column types with 1000 rows each and deletes 300 of them (a key
+# range and scattered ids); then
+#   quarrimend-cli rows DATA d TABLE --deleted --all --exact --format tsv
+# must give back the deleted rows: every row it lists is one of them, and
+# every value it does not flag as unknown equals the server's SELECT from
+# before the DELETE. At least 95 % of the deleted rows must come back. No
+# live row and no row that never existed may be listed.
+#   MyISAM, fixed-length records: deleted on a normal server. Records of
+#     variable length are not rebuilt: that table must say so and list
+#     nothing.
+#   InnoDB before purge: deleted on a server started with
+#     innodb_force_recovery=2, which does not purge.
+#   InnoDB after purge: deleted on a normal server that is then made to
+#     purge; the purged records are gone, and nothing may be invented.
+# Prints the share found per table.
+#
+# Usage: deleted_rows.sh QUARRIMEND-CLI
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/server/mariadb-lib.sh
+. "$here/../server/mariadb-lib.sh"
+
+[ $# -eq 1 ] || { echo "usage: $(basename "$0") QUARRIMEND-CLI" >&2; exit 2; }
+cli=$1
+[ -x "$cli" ] || { echo "$(basename "$0"): $cli is not an executable" >&2; exit 2; }
+
+work=$(qm_make_workdir qmdel)
+trap 'qm_server_kill; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Every table has the same columns; tag, last, is unique and never lies in
+# the bytes a deletion writes over.
+columns="id INT NOT NULL PRIMARY KEY, code CHAR(8) NOT NULL, qty SMALLINT NULL,
+  price DECIMAL(10,2) NOT NULL, made DATETIME NOT NULL, ratio DOUBLE NULL, day DATE NULL"
+fill="SELECT seq, CONCAT('c', seq), IF(seq % 7 = 0, NULL, seq % 1000), seq * 1.25,
+  '2020-01-01' + INTERVAL seq MINUTE, IF(seq % 11 = 0, NULL, seq / 8), '2001-02-03' + INTERVAL seq DAY"
+doomed="id BETWEEN 200 AND 399 OR id % 10 = 3"
+tables="fixed dynamic inn inn_purged"
+
+qm_server_start "$work"
+qm_sql <<SQL || qm_fail "cannot make the tables"
+CREATE DATABASE d;
+USE d;
+CREATE TABLE fixed ($columns, note CHAR(20) NULL, tag CHAR(12) NOT NULL) ENGINE=MyISAM;
+CREATE TABLE dynamic ($columns, note VARCHAR(60) NULL, tag VARCHAR(12) NOT NULL) ENGINE=MyISAM;
+CREATE TABLE inn ($columns, note VARCHAR(200) NULL, tag VARCHAR(12) NOT NULL) ENGINE=InnoDB;
+CREATE TABLE inn_purged ($columns, note VARCHAR(200) NULL, tag VARCHAR(12) NOT NULL) ENGINE=InnoDB;
+INSERT INTO fixed $fill, IF(seq % 5 = 0, NULL, CONCAT('note ', seq)), CONCAT('row-', seq) FROM seq_1_to_1000;
+INSERT INTO dynamic SELECT * FROM fixed;
+INSERT INTO inn SELECT id, code, qty, price, made, ratio, day, IF(note IS NULL, NULL, REPEAT(note, 5)), tag FROM fixed;
+INSERT INTO inn_purged SELECT * FROM inn;
+SQL
+for t in $tables; do
+  qm_query_to_file "$work/$t.deleted.tsv" "SELECT * FROM d.$t WHERE $doomed ORDER BY id"
+  qm_query_to_file "$work/$t.live.tsv" "SELECT * FROM d.$t WHERE NOT ($doomed) ORDER BY id"
+done
+# MyISAM, and InnoDB with purge: deleted on this server; the purge is
+# waited for.
+qm_sql -e "DELETE FROM d.fixed WHERE $doomed; DELETE FROM d.dynamic WHERE $doomed;
+  DELETE FROM d.inn_purged WHERE $doomed; SET GLOBAL innodb_max_purge_lag_wait = 0" ||
+  qm_fail "cannot delete"
+qm_server_stop
+# InnoDB before purge: a server that does not purge deletes the rows.
+qm_server_start_on_copy "$QM_SERVER_DIR/data" "$work/nopurge" --innodb-force-recovery=2
+qm_sql -e "DELETE FROM d.inn WHERE $doomed" || qm_fail "cannot delete without purge"
+qm_server_stop
+data="$work/nopurge/data"
+
+for t in $tables; do
+  found="$work/$t.found.tsv"
+  status=0
+  "$cli" rows "$data" d "$t" --deleted --all --exact --format tsv >"$found" 2>"$work/$t.err" || status=$?
+  [ -s "$work/$t.err" ] && echo "$t: $(cat "$work/$t.err")"
+  if [ "$t" = dynamic ]; then
+    [ "$status" -eq 3 ] && grep -q "variable-length records are not rebuilt" "$work/$t.err" &&
+      [ "$(wc -l <"$found")" -eq 1 ] || fail "dynamic: not reported as unread (status $status)"
+    continue
+  fi
+  if [ "$status" -ne 0 ]; then
+    fail "$t: rows --deleted failed: $(cat "$work/$t.err")"
+    continue
+  fi
+  # Matches each listed row to a deleted row by its tag; counts the rows
+  # found and reports listed rows that were not deleted and values that
+  # differ from the deleted row's (the columns named unknown aside).
+  result=$(awk -F '\t' -v table="$t" '
+    function problem(text) { if (bad++ < 10) print table ": " text > "/dev/stderr" }
+    FILENAME == ARGV[1] { if (FNR > 1) { deleted[$NF] = $0; total++ }; next }
+    FILENAME == ARGV[2] { if (FNR > 1) live[$NF] = 1; next }
+    FNR == 1 { for (c = 1; c <= NF; c++) header[c] = $c; next }
+    {
+      tag = $(NF - 1)
+      if (tag in live) { problem("a live row listed as deleted: " tag); next }
+      if (!(tag in deleted)) { problem("a row that was never deleted: " $0); next }
+      if (tag in seen) { problem("listed twice: " tag); next }
+      seen[tag] = 1
+      split(deleted[tag], want, "\t")
+      delete unknown
+      n = split($NF, names, ",")
+      for (i = 1; i <= n; i++) unknown[names[i]] = 1
+      for (c = 1; c < NF - 1; c++) {
+        if (header[c] in unknown) { lost++; continue }
+        if ($c != want[c]) problem(tag ": column " header[c] " is " $c ", was " want[c])
+      }
+      found++
+    }
+    END { printf "%d %d %d %d\n", found + 0, total + 0, bad + 0, lost + 0 }
+  ' "$work/$t.deleted.tsv" "$work/$t.live.tsv" "$found")
+  read -r got total bad lost <<<"$result"
+  echo "$t: $got of $total deleted rows found ($lost values flagged unknown), $bad wrong"
+  [ "$bad" -eq 0 ] || fail "$t: $bad wrong rows or values"
+  case $t in
+    inn_purged) ;;  # the purge leaves what it leaves; nothing may be invented
+    *) [ $((got * 100)) -ge $((total * 95)) ] || fail "$t: only $got of $total deleted rows found" ;;
+  esac
+  # The live rows are as they were.
+  "$cli" rows "$data" d "$t" --all --exact --format tsv >"$work/$t.rows.tsv" ||
+    fail "$t: its live rows cannot be read"
+  diff -q <(sort "$work/$t.live.tsv") <(sort "$work/$t.rows.tsv") >/dev/null ||
+    fail "$t: the live rows differ from the server's"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "deleted_rows: $failures failures" >&2
+  exit 1
+fi
+echo "deleted_rows: passed"
