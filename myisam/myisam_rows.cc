@@ -334,14 +334,17 @@ void MyisamRowSource::WalkPackedRecords(uint64_t start, uint64_t end, RowBatch* 
   while (o < end) {
     const PackedRecordHeader h = ReadPackedRecordHeader(window.View(o, kMaxPackedRecordHeader), header.version, hasBlobs);
     const uint64_t room = end - o;
-    if (h.headerBytes == 0 || h.recordLength > room - h.headerBytes ||
-        (header.maxPackLength && h.recordLength > header.maxPackLength)) {
+    std::string wrong;
+    if (h.headerBytes == 0 || h.recordLength > room - h.headerBytes)
+      wrong = "record of " + std::to_string(h.recordLength) + " bytes runs past the end of the data (byte " +
+              std::to_string(end) + ")";
+    else if (h.recordLength > header.maxPackLength)
+      wrong = "record of " + std::to_string(h.recordLength) + " bytes is longer than the longest (" +
+              std::to_string(header.maxPackLength) + ")";
+    if (!wrong.empty()) {
       // Each record's start follows from the length of the one before: the
       // walk cannot go on.
-      Damage(o, DamageUnit::kRecord,
-             "record of " + std::to_string(h.recordLength) + " bytes runs past the end of the data (byte " +
-                 std::to_string(end) + ") or is longer than the longest (" + std::to_string(header.maxPackLength) +
-                 "); the " + std::to_string(room) + " bytes from here are not read");
+      Damage(o, DamageUnit::kRecord, wrong + "; the " + std::to_string(room) + " bytes from here are not read");
       return;
     }
     ByteView bits = window.View(o + h.headerBytes, static_cast<size_t>(h.recordLength));
