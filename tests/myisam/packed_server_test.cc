@@ -140,7 +140,11 @@ TEST_F(PackedServerTest, EveryPackedTableGivesTheRowsOfItsOriginal) {
       {kPackedSkipEndSpace, 0},
       {kPackedSkipEndSpace, kPackedSelected},
       {kPackedSkipEndSpace, kPackedSpaceFields},
+      {kPackedSkipEndSpace, kPackedSelected | kPackedSpaceFields},
       {kPackedSkipPreSpace, 0},
+      {kPackedSkipPreSpace, kPackedSelected},
+      {kPackedSkipPreSpace, kPackedSpaceFields},
+      {kPackedSkipPreSpace, kPackedSelected | kPackedSpaceFields},
       {kPackedSkipZero, 0},
       {kPackedSkipZero, kPackedZeroFill},
       {kPackedBlob, 0},
@@ -227,11 +231,12 @@ TEST_F(PackedDamageTest, DamagedCopiesSayWhatWasPassedOver) {
        "1 damaged record skipped"},
       {"a record longer than the longest", "dynamic_codings",
        [](std::string& myd, const std::vector<uint64_t>& starts) {
-         // A 3-byte length of 65,000 for the 21st record: the walk cannot
-         // find the records after it.
+         // The 21st record one byte longer than the header's longest (a
+         // 3-byte length): the walk cannot find the records after it.
+         const uint32_t longest = ByteView(myd).u32le(12) + 1;
          myd[starts[20]] = static_cast<char>(254);
-         myd[starts[20] + 1] = static_cast<char>(0xE8);
-         myd[starts[20] + 2] = static_cast<char>(0xFD);
+         myd[starts[20] + 1] = static_cast<char>(longest & 0xFF);
+         myd[starts[20] + 2] = static_cast<char>(longest >> 8);
          return static_cast<int>(starts.size()) - 20;
        },
        "longer than the longest"},

@@ -56,3 +56,20 @@ CREATE TABLE empty_dynamic (id INT NOT NULL, v VARCHAR(40) NULL, t TEXT NULL) EN
 -- One row only.
 CREATE TABLE one_row (id INT NOT NULL, v VARCHAR(10) NULL, c CHAR(3) NULL) ENGINE=MyISAM;
 INSERT INTO one_row VALUES (7, 'only', ' c ');
+
+-- Text whose spaces lead the tool to count them only in some rows, or to
+-- mark rows of spaces alone.
+CREATE TABLE space_codings (
+  id INT NOT NULL,
+  pre_some CHAR(20) NOT NULL,
+  pre_or_blank CHAR(20) NOT NULL,
+  end_or_blank CHAR(20) NOT NULL,
+  pre_some_or_blank CHAR(20) NOT NULL
+) ENGINE=MyISAM;
+INSERT INTO space_codings
+  SELECT seq,
+         IF(seq % 10 = 0, LPAD(seq, 20, ' '), RPAD(LPAD(seq, 19, '0'), 20, 'x')),
+         IF(seq % 3 = 0, '', LPAD(seq, 20, ' ')),
+         IF(seq % 3 = 0, '', IF(seq % 10 = 1, CONCAT('e', seq), RPAD(CONCAT('x', seq), 20, 'y'))),
+         IF(seq % 3 = 0, '', IF(seq % 10 = 1, LPAD(seq, 20, ' '), RPAD(LPAD(seq, 19, '0'), 20, 'z')))
+  FROM seq_1_to_200;
