@@ -48,6 +48,7 @@ struct TableText {
   RecordFormat format = RecordFormat::Fixed;
   std::vector<std::string> rows;  // preview texts of a row, tab-separated
   std::optional<uint64_t> knownRows;
+  size_t ranges = 0;  // RangeStarts of up to 8 ranges of a byte or more
   std::vector<std::string> damage;
 };
 
@@ -76,6 +77,7 @@ class PackedServerTest : public ::testing::Test {
       if (source) {
         out.format = source->format();
         out.knownRows = source->KnownRowCount();
+        out.ranges = source->RangeStarts(8, 1).size();
       }
       RowBatch batch;
       RowBookmark at = reader.rows()->First();
@@ -117,6 +119,8 @@ TEST_F(PackedServerTest, EveryPackedTableGivesTheRowsOfItsOriginal) {
     // The tool writes the rows in the order of a walk over the original.
     EXPECT_EQ(packed.rows, original.rows);
     EXPECT_EQ(packed.knownRows, std::optional<uint64_t>(packed.rows.size()));
+    // A record's start follows only from the one before: one walk.
+    EXPECT_EQ(packed.ranges, 1u);
 
     MyiImage myi;
     ASSERT_TRUE(ReadMyiFile(FindFileIgnoringCase(packed_ + folder + stem + ".MYI"), &myi));
