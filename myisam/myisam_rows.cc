@@ -105,6 +105,15 @@ bool ReadPackedFileHeader(const File& myd, size_t fieldCount, PackedFileHeader* 
   return ParsePackedHeader(ByteView(image), fieldCount, out, problem);
 }
 
+// Whether a data file starts as a compressed one does (magic number and a
+// known pack version).
+bool LooksCompressed(const File& myd) {
+  std::vector<uint8_t> start;
+  myd.ReadAt(0, 4, &start);
+  ByteView b(start);
+  return b.size() == 4 && b.u8(0) == 0xFE && b.u8(1) == 0xFE && b.u8(2) == 0x08 && (b.u8(3) == 1 || b.u8(3) == 2);
+}
+
 }  // namespace
 
 MyisamRowSource::MyisamRowSource(const TableDefinition& def, const MyiImage& myi, File myd,
@@ -116,7 +125,8 @@ std::unique_ptr<MyisamRowSource> MyisamRowSource::Open(const TableDefinition& de
                                                        const std::string& mydPath,
                                                        const CollationTable& collations, DamageSink* sink) {
   MyiImage myi;
-  if (!ReadMyiFile(myiPath, &myi) && (def.m_createOptions & kMyiOptionPackRecord)) {
+  const bool myiRead = ReadMyiFile(myiPath, &myi);
+  if (!myiRead && (def.m_createOptions & kMyiOptionPackRecord)) {
     // The .frm says the records are packed: without the field definitions
     // of the .MYI they cannot be unpacked.
     if (sink)
@@ -130,6 +140,10 @@ std::unique_ptr<MyisamRowSource> MyisamRowSource::Open(const TableDefinition& de
   };
   File myd;
   if (!myd.Open(mydPath)) return refuse(mydPath, "the data file (.MYD) cannot be opened");
+  // The compression tool leaves the .frm as it was: only the .MYI says the
+  // data file is compressed, and only it gives the fields' lengths.
+  if (!myiRead && LooksCompressed(myd))
+    return refuse(myiPath, "the index file (.MYI) cannot be read, and the data file is compressed (myisampack)");
   std::shared_ptr<PackedFileHeader> packed;
   if (myi.format == RecordFormat::Compressed) {
     packed = std::make_shared<PackedFileHeader>();

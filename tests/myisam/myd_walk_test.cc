@@ -274,6 +274,8 @@ TEST_F(WalkTest, OpenRefusesWhatItCannotRead) {
   const std::string compressed = dir_.WriteFile("compressed.MYI", myiImage(kMyiOptionCompressRecord));
   const std::string fixed = dir_.WriteFile("fixed.MYI", myiImage(0));
   const std::string missing = dir_.Path("missing");
+  // A data file that starts as a compressed one does.
+  const std::string compressedData = dir_.WriteFile("compressed.MYD", std::string("\xFE\xFE\x08\x02", 4) + file);
   struct Case {
     const char* what;
     std::string myi, myd;
@@ -287,6 +289,8 @@ TEST_F(WalkTest, OpenRefusesWhatItCannotRead) {
       {"no index file", missing + ".MYI", myd, true, ""},
       // Packed records cannot be unpacked without the .MYI's field definitions.
       {"no index file, packed records", missing + ".MYI", myd, false, missing + ".MYI", kMyiOptionPackRecord},
+      // Only the .MYI would give the lengths of a compressed file's fields.
+      {"no index file, compressed data", missing + ".MYI", compressedData, false, missing + ".MYI"},
       {"both", fixed, myd, true, ""},
   };
   for (const Case& c : cases) {

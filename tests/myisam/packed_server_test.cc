@@ -310,5 +310,18 @@ TEST_F(PackedDamageTest, DamagedCopiesSayWhatWasPassedOver) {
   }
 }
 
+// Without its .MYI a packed table cannot be read (the .frm does not say it
+// is packed, and the fields' lengths are unknown): it says so, and gives no
+// rows read as if the data file were not packed.
+TEST_F(PackedDamageTest, APackedTableWithoutItsIndexFileSaysSo) {
+  Copy("codings");
+  std::filesystem::remove(Path("codings.MYI"));
+  Result r = Rows("codings");
+  EXPECT_EQ(r.status, kExitDamaged) << r.err;
+  EXPECT_EQ(LineCount(r.out), 1u) << "only the heading";
+  EXPECT_NE(r.err.find("codings: not read: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the data file is compressed"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace qm
