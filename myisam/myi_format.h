@@ -32,7 +32,7 @@ namespace qm {
 enum class RecordFormat : uint32_t {
   Fixed = 0,       // every record has the same length
   Dynamic = 1,     // records of varying length in linked blocks
-  Compressed = 2,  // packed by the compression tool; not read
+  Compressed = 2,  // packed by the compression tool (see packed_records.h)
 };
 
 constexpr uint16_t kMyiOptionPackRecord = 0x0001;
@@ -40,6 +40,7 @@ constexpr uint16_t kMyiOptionCompressRecord = 0x0004;
 constexpr size_t kMyiHeaderSize = 24;
 constexpr size_t kMyiOpenCountPos = 24;
 constexpr size_t kMyiStateRecordsPos = 28;
+constexpr size_t kMyiStateDataLengthPos = 68;
 constexpr size_t kMyiAutoIncrementPos = 92;
 constexpr size_t kMyiBaseInfoSize = 100;
 constexpr size_t kMyiKeyDefSize = 12;
@@ -105,6 +106,9 @@ struct MyiImage {
   uint64_t stateRecords = 0;
   bool stateClosed = false;
   bool stateRecordsSet = false;
+  // The state's length of the data file: where its records end (a packed
+  // data file has zero bytes after them). 0 when the image stops before it.
+  uint64_t stateDataLength = 0;
   MyiBaseInfo base;
   std::vector<MyiFieldDef> fields;
 };

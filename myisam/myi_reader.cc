@@ -78,6 +78,7 @@ bool ParseMyi(ByteView file, MyiImage* out) {
     out->stateClosed = file.u16be(kMyiOpenCountPos) == 0;
     out->stateRecordsSet = true;
   }
+  if (file.has(kMyiStateDataLengthPos, 8)) out->stateDataLength = file.u64be(kMyiStateDataLengthPos);
   size_t basePos = file.u16be(12);
   if (basePos >= file.size()) return true;
 

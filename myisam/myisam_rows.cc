@@ -1,6 +1,6 @@
-// The MyISAM row source: the .MYD record walks over fixed-length slots or
-// variable-length records in linked blocks, read in batches of
-// maxRowsPerBatch rows from a file offset.
+// The MyISAM row source: the .MYD record walks over fixed-length slots,
+// variable-length records in linked blocks or compressed records, read in
+// batches of maxRowsPerBatch rows from a file offset.
 #include "myisam/myisam_rows.h"
 
 #include <algorithm>
@@ -88,6 +88,32 @@ BlockStep StepAt(MydWindow& window, uint64_t o, uint64_t fileLength) {
   return s;
 }
 
+// The longest header of a compressed record: two lengths of 5 bytes.
+constexpr size_t kMaxPackedRecordHeader = 10;
+
+// Reads the header of a compressed data file: its fixed part names the
+// length of the rest.
+bool ReadPackedFileHeader(const File& myd, size_t fieldCount, PackedFileHeader* out, std::string* problem) {
+  // Field codings, trees of at most 65,534 nodes and 64 KiB of values each:
+  // a header longer than this is no header.
+  constexpr uint64_t kMaxHeader = 64u << 20;
+  std::vector<uint8_t> image;
+  myd.ReadAt(0, kPackedFileHeaderSize, &image);
+  const uint64_t length = ByteView(image).u32le(4);
+  if (length > kPackedFileHeaderSize && length <= std::min(kMaxHeader, myd.Length()))
+    myd.ReadAt(0, static_cast<size_t>(length), &image);
+  return ParsePackedHeader(ByteView(image), fieldCount, out, problem);
+}
+
+// Whether a data file starts as a compressed one does (magic number and a
+// known pack version).
+bool LooksCompressed(const File& myd) {
+  std::vector<uint8_t> start;
+  myd.ReadAt(0, 4, &start);
+  ByteView b(start);
+  return b.size() == 4 && b.u8(0) == 0xFE && b.u8(1) == 0xFE && b.u8(2) == 0x08 && (b.u8(3) == 1 || b.u8(3) == 2);
+}
+
 }  // namespace
 
 MyisamRowSource::MyisamRowSource(const TableDefinition& def, const MyiImage& myi, File myd,
@@ -99,7 +125,8 @@ std::unique_ptr<MyisamRowSource> MyisamRowSource::Open(const TableDefinition& de
                                                        const std::string& mydPath,
                                                        const CollationTable& collations, DamageSink* sink) {
   MyiImage myi;
-  if (!ReadMyiFile(myiPath, &myi) && (def.m_createOptions & kMyiOptionPackRecord)) {
+  const bool myiRead = ReadMyiFile(myiPath, &myi);
+  if (!myiRead && (def.m_createOptions & kMyiOptionPackRecord)) {
     // The .frm says the records are packed: without the field definitions
     // of the .MYI they cannot be unpacked.
     if (sink)
@@ -111,29 +138,46 @@ std::unique_ptr<MyisamRowSource> MyisamRowSource::Open(const TableDefinition& de
     if (sink) sink->Report(DamageEvent{file, 0, DamageUnit::kTable, problem});
     return nullptr;
   };
-  if (myi.format == RecordFormat::Compressed)
-    return refuse(myiPath, "compressed MyISAM table (myisampack): its rows are not read");
   File myd;
   if (!myd.Open(mydPath)) return refuse(mydPath, "the data file (.MYD) cannot be opened");
-  return std::make_unique<MyisamRowSource>(def, myi, std::move(myd), collations, sink);
+  // The compression tool leaves the .frm as it was: only the .MYI says the
+  // data file is compressed, and only it gives the fields' lengths.
+  if (!myiRead && LooksCompressed(myd))
+    return refuse(myiPath, "the index file (.MYI) cannot be read, and the data file is compressed (myisampack)");
+  std::shared_ptr<PackedFileHeader> packed;
+  if (myi.format == RecordFormat::Compressed) {
+    packed = std::make_shared<PackedFileHeader>();
+    std::string problem;
+    if (!ReadPackedFileHeader(myd, myi.fields.size(), packed.get(), &problem))
+      return refuse(mydPath, "compressed MyISAM table (myisampack): " + problem);
+  }
+  auto source = std::make_unique<MyisamRowSource>(def, myi, std::move(myd), collations, sink);
+  source->packed_ = std::move(packed);
+  return source;
 }
 
 void MyisamRowSource::Damage(uint64_t offset, DamageUnit unit, const std::string& problem) {
   if (sink_) sink_->Report(DamageEvent{myd_.path(), offset, unit, problem});
 }
 
-void MyisamRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
+void MyisamRowSource::Walk(uint64_t start, uint64_t end, RowBatch* batch) {
   batch->Restart();
-  if (myi_.format == RecordFormat::Dynamic && selection_ == RowSelection::kDeleted) {
+  const bool deleted = selection_ == RowSelection::kDeleted;
+  if (myi_.format == RecordFormat::Dynamic && deleted) {
     // Deleting a variable-length record writes over its block header and
     // the flag bytes that say how its fields were packed.
     Damage(0, DamageUnit::kTable, "deleted rows of tables with variable-length records are not rebuilt");
-  } else if (myi_.format == RecordFormat::Dynamic)
-    WalkDynamicRecords(from.offset, UINT64_MAX, batch);
-  else if (myi_.format == RecordFormat::Fixed)
-    WalkFixedRecords(from.offset, UINT64_MAX, batch);
+  } else if (myi_.format == RecordFormat::Dynamic) {
+    WalkDynamicRecords(start, end, batch);
+  } else if (myi_.format == RecordFormat::Fixed) {
+    WalkFixedRecords(start, end, batch);
+  } else if (packed_ && !deleted) {  // a compressed table keeps no deleted records
+    WalkPackedRecords(start, end, batch);
+  }
   batch->Finish();
 }
+
+void MyisamRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) { Walk(from.offset, UINT64_MAX, batch); }
 
 uint64_t MyisamRowSource::FixedSlotLength(uint64_t fileLength) const {
   uint64_t step = def_.m_recordLength;
@@ -162,12 +206,7 @@ std::vector<RowBookmark> MyisamRowSource::RangeStarts(size_t parts, uint64_t min
 }
 
 void MyisamRowSource::ReadRangeBatch(const RowBookmark& from, const RowBookmark& end, RowBatch* batch) {
-  batch->Restart();
-  if (myi_.format == RecordFormat::Dynamic)
-    WalkDynamicRecords(from.offset, end.offset, batch);
-  else if (myi_.format == RecordFormat::Fixed)
-    WalkFixedRecords(from.offset, end.offset, batch);
-  batch->Finish();
+  Walk(from.offset, end.offset, batch);
 }
 
 void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* batch) {
@@ -297,6 +336,59 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch*
     }
   }
   endStretch(o < fileLength ? o : fileLength);
+}
+
+void MyisamRowSource::WalkPackedRecords(uint64_t start, uint64_t end, RowBatch* batch) {
+  const PackedFileHeader& header = *packed_;
+  const uint64_t fileLength = myd_.Length();
+  // The records end where the .MYI state says (zero bytes follow them);
+  // a state that says more than the file holds means the file was cut.
+  uint64_t dataEnd = fileLength;
+  const uint64_t stated = myi_.stateDataLength;
+  if (stated >= header.headerLength && stated <= fileLength) dataEnd = stated;
+  end = std::min(end, dataEnd);
+  const bool hasBlobs = myi_.base.blobs != 0;
+
+  MydWindow window(myd_, fileLength);
+  std::vector<uint8_t> record, blobBytes;
+  std::vector<BlobData> blobs;
+  std::string problem;
+  // Bounded by the file length: every round moves o on by the record's
+  // header (at least one byte) and bits.
+  uint64_t o = std::max<uint64_t>(start, header.headerLength);
+  while (o < end) {
+    const PackedRecordHeader h = ReadPackedRecordHeader(window.View(o, kMaxPackedRecordHeader), header.version, hasBlobs);
+    const uint64_t room = end - o;
+    std::string wrong;
+    if (h.headerBytes == 0 || h.recordLength > room - h.headerBytes)
+      wrong = "record of " + std::to_string(h.recordLength) + " bytes runs past the end of the data (byte " +
+              std::to_string(end) + ")";
+    else if (h.recordLength > header.maxPackLength)
+      wrong = "record of " + std::to_string(h.recordLength) + " bytes is longer than the longest (" +
+              std::to_string(header.maxPackLength) + ")";
+    if (!wrong.empty()) {
+      // Each record's start follows from the length of the one before: the
+      // walk cannot go on.
+      Damage(o, DamageUnit::kRecord, wrong + "; the " + std::to_string(room) + " bytes from here are not read");
+      return;
+    }
+    ByteView bits = window.View(o + h.headerBytes, static_cast<size_t>(h.recordLength));
+    if (UnpackPackedRecord(bits, h.blobLength, header, myi_.fields, &record, &blobBytes, &blobs, &problem)) {
+      DecodeMyisamRecord(ByteView(record), blobs, layout_, def_, collations_, &batch->NextRow());
+    } else {
+      Damage(o, DamageUnit::kRecord, "compressed record does not unpack: " + problem);
+    }
+    o += h.headerBytes + h.recordLength;
+    if (batch->filled() >= maxRowsPerBatch) {
+      batch->more = true;
+      batch->next = RowBookmark{0, o};
+      return;
+    }
+  }
+  if (o >= fileLength && stated > fileLength)
+    Damage(fileLength, DamageUnit::kRecord,
+           "the data file ends at byte " + std::to_string(fileLength) + "; the index file (.MYI) says its records end at " +
+               std::to_string(stated));
 }
 
 std::vector<uint64_t> MyisamRowSource::DynamicRangeStarts(size_t parts, uint64_t minBytes) const {

@@ -1,6 +1,7 @@
 // The rows of a MyISAM table: the .MYI header (record format, base
 // information, field definitions) and the .MYD walks over fixed-length
-// slots or variable-length records in linked blocks.
+// slots, variable-length records in linked blocks, or the records of a data
+// file packed by the compression tool.
 #ifndef QUARRIMEND_MYISAM_MYISAM_ROWS_H_
 #define QUARRIMEND_MYISAM_MYISAM_ROWS_H_
 
@@ -14,6 +15,7 @@
 #include "engine/file.h"
 #include "engine/table_definition.h"
 #include "myisam/myi_format.h"
+#include "myisam/packed_records.h"
 #include "myisam/record_layout.h"
 #include "values/row_source.h"
 
@@ -32,8 +34,9 @@ class MyisamRowSource : public RowSource {
                   DamageSink* sink);
 
   // Opens the .MYD of a table (myiPath may name a missing file: the
-  // definition then describes fixed-length slots). Null when no rows can be
-  // read; the reason goes to sink as damage of the whole table.
+  // definition then describes fixed-length slots) and reads the header of a
+  // compressed one. Null when no rows can be read; the reason goes to sink
+  // as damage of the whole table.
   static std::unique_ptr<MyisamRowSource> Open(const TableDefinition& def, const std::string& myiPath,
                                                 const std::string& mydPath, const CollationTable& collations,
                                                 DamageSink* sink);
@@ -42,7 +45,8 @@ class MyisamRowSource : public RowSource {
   void ReadBatch(const RowBookmark& from, RowBatch* batch) override;
   // Fixed-length records: ranges of whole slots. Dynamic records: ranges
   // that start where the walk from the file's start meets a record's first
-  // block (found by a walk over the block headers alone).
+  // block (found by a walk over the block headers alone). Compressed
+  // records: one range (a record's start is known only from the one before).
   std::vector<RowBookmark> RangeStarts(size_t parts, uint64_t minBytes) const override;
   void ReadRangeBatch(const RowBookmark& from, const RowBookmark& end, RowBatch* batch) override;
   uint64_t AutoIncrementCounter() const override { return myi_.autoIncrement; }
@@ -63,6 +67,8 @@ class MyisamRowSource : public RowSource {
   // end: where the records end (at most the file's length).
   void WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* batch);
   void WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch* batch);
+  void WalkPackedRecords(uint64_t start, uint64_t end, RowBatch* batch);
+  void Walk(uint64_t start, uint64_t end, RowBatch* batch);
   std::vector<uint64_t> DynamicRangeStarts(size_t parts, uint64_t minBytes) const;
   void Damage(uint64_t offset, DamageUnit unit, const std::string& problem);
   // A deleted fixed-length record: the bytes its deletion wrote over, and
@@ -77,6 +83,9 @@ class MyisamRowSource : public RowSource {
   DamageSink* sink_;
   MyisamLayout layout_;
   RowSelection selection_ = RowSelection::kLive;
+  // The header of a compressed data file (set by Open); without it a
+  // compressed table gives no rows.
+  std::shared_ptr<const PackedFileHeader> packed_;
 };
 
 }  // namespace qm

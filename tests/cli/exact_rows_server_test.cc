@@ -173,6 +173,18 @@ TEST_F(ExactRowsServerTest, EveryTableInsideIbdataEqualsTheServersSelect) {
   CompareEveryTable();
 }
 
+// The same data folder with every MyISAM table packed by the server's
+// compression tool (tests/server/make_packed_fixture.sh): the packed tables
+// give the rows the server returned before they were packed.
+TEST_F(ExactRowsServerTest, EveryTableOfThePackedCopyEqualsTheServersSelect) {
+  const char* packed = std::getenv("QM_PACKED_FIXTURE");
+  ASSERT_NE(packed, nullptr) << "QM_PACKED_FIXTURE is not set (run through ctest)";
+  root_ = packed;
+  data_ = root_ + "/data";
+  ASSERT_FALSE(ReadWholeFile(root_ + "/packed.tsv").empty());
+  CompareEveryTable();
+}
+
 // A copy of the file-per-table folder without ibdata1 (links to its files):
 // every InnoDB table is described from its .frm alone.
 TEST_F(ExactRowsServerTest, EveryTableWithoutIbdataEqualsTheServersSelect) {

@@ -248,9 +248,10 @@ TEST_F(WalkTest, BatchesReadAgainAreTheSame) {
   }
 }
 
-// A compressed table's rows are not read: a source on one reads none, and
-// Open refuses it. So does Open without a data file; without an index file
-// the definition describes fixed-length slots.
+// A source on a compressed table made without Open (which reads the data
+// file's compressed header) reads no rows, and Open refuses a compressed
+// table whose data file holds no such header. So does Open without a data
+// file; without an index file the definition describes fixed-length slots.
 TEST_F(WalkTest, OpenRefusesWhatItCannotRead) {
   FixedTable();
   std::string file;
@@ -273,6 +274,8 @@ TEST_F(WalkTest, OpenRefusesWhatItCannotRead) {
   const std::string compressed = dir_.WriteFile("compressed.MYI", myiImage(kMyiOptionCompressRecord));
   const std::string fixed = dir_.WriteFile("fixed.MYI", myiImage(0));
   const std::string missing = dir_.Path("missing");
+  // A data file that starts as a compressed one does.
+  const std::string compressedData = dir_.WriteFile("compressed.MYD", std::string("\xFE\xFE\x08\x02", 4) + file);
   struct Case {
     const char* what;
     std::string myi, myd;
@@ -280,11 +283,14 @@ TEST_F(WalkTest, OpenRefusesWhatItCannotRead) {
     std::string damagedFile;  // the file of the one table event, when not opened
     uint16_t createOptions = 0;  // the .frm's
   } cases[] = {
-      {"compressed", compressed, myd, false, compressed},
+      // The .MYI says compressed; the data file holds no compressed header.
+      {"compressed", compressed, myd, false, myd},
       {"no data file", fixed, missing + ".MYD", false, missing + ".MYD"},
       {"no index file", missing + ".MYI", myd, true, ""},
       // Packed records cannot be unpacked without the .MYI's field definitions.
       {"no index file, packed records", missing + ".MYI", myd, false, missing + ".MYI", kMyiOptionPackRecord},
+      // Only the .MYI would give the lengths of a compressed file's fields.
+      {"no index file, compressed data", missing + ".MYI", compressedData, false, missing + ".MYI"},
       {"both", fixed, myd, true, ""},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The export's proof against a real server: the data folders of the server
 # fixtures (file per table; every InnoDB table inside ibdata1; a copy of the
-# first without ibdata1) are exported with
+# first without ibdata1; a copy of the first with every MyISAM table packed
+# by the server's compression tool) are exported with
 #   quarrimend-cli export DATA --script FOLDER
 # each set of scripts is loaded into a fresh MariaDB server with the mariadb
 # client, and CHECKSUM TABLE ... EXTENDED of every MyISAM and InnoDB table
@@ -19,7 +20,8 @@
 # original.
 #
 # Usage: export_round_trip.sh QUARRIMEND-CLI
-# Environment: QM_SERVER_FIXTURE, QM_SERVER_FIXTURE_SHARED (set by ctest).
+# Environment: QM_SERVER_FIXTURE, QM_SERVER_FIXTURE_SHARED, QM_PACKED_FIXTURE
+# (set by ctest).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +33,7 @@ cli=$1
 [ -x "$cli" ] || { echo "$(basename "$0"): $cli is not an executable" >&2; exit 2; }
 : "${QM_SERVER_FIXTURE:?run through ctest}"
 : "${QM_SERVER_FIXTURE_SHARED:?run through ctest}"
+: "${QM_PACKED_FIXTURE:?run through ctest}"
 
 work=$(qm_make_workdir qmexp)
 trap 'qm_server_kill; rm -rf "$work"' EXIT
@@ -274,6 +277,9 @@ mkdir -p "$work/no-ibdata1"
 cp -a "$QM_SERVER_FIXTURE/data" "$work/no-ibdata1/data"
 rm -f "$work/no-ibdata1/data/ibdata1"
 round_trip no-ibdata1 "$QM_SERVER_FIXTURE" "$work/no-ibdata1/data"
+
+# Packed MyISAM tables: the rows of the tables they were packed from.
+round_trip packed-myisam "$QM_SERVER_FIXTURE" "$QM_PACKED_FIXTURE/data"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
