@@ -560,7 +560,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (name == "keys") {
     CTableReader reader(session.m_app.m_collations);
-    reader.ReadFrmFile(catalogue.TableBasePath(node.entry) + ".frm");
+    reader.ReadTableDefinition(catalogue.TableBasePath(node.entry));
     PrintCells(std::vector<std::string>(std::begin(kStructureHeadings), std::end(kStructureHeadings)), out);
     for (const std::vector<std::string>& row : StructureListing(reader.definition(), session.m_app.m_collations))
       PrintCells(row, out);

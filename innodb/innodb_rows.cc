@@ -12,6 +12,7 @@
 #include "innodb/external_value.h"
 #include "innodb/field_value.h"
 #include "innodb/page_records.h"
+#include "innodb/sdi.h"
 
 namespace qm {
 namespace {
@@ -225,6 +226,31 @@ class NotingSink : public DamageSink {
 
 }  // namespace
 
+uint32_t InnoDbRowSource::DescribeFromTableFile(const std::string& ibdPath, ClusteredFields* fields) {
+  std::vector<uint8_t> first;
+  space_.ReadPage(0, &first);
+  uint32_t root = 0;
+  if (TablespaceHasSdi(ByteView(first))) {
+    // A tablespace of MySQL 8 describes its table itself: the clustered
+    // index's root and fields.
+    std::string name = ibdPath.substr(ibdPath.find_last_of("/\\") + 1);
+    name = name.substr(0, name.rfind('.'));
+    std::string document = FindSdiTableDocument(ReadSdiRecords(space_, sink_, fileName_), name);
+    SdiClusteredIndex index;
+    if (document.empty()) {
+      Damage(0, DamageUnit::kPage, "the table definitions (SDI) of the file hold no table");
+    } else if (!ReadSdiClusteredIndex(document, &index) ||
+               !DescribeColumnsFromSdi(def_, index, collations_, fields)) {
+      Damage(0, DamageUnit::kPage, "the table definition (SDI) of the file describes no clustered index");
+    } else if (index.root != 0 && index.root < space_.pageCount()) {
+      root = index.root;
+    }
+  }
+  if (fields->physical.empty()) *fields = DescribeColumnsFromDefinition(def_, collations_);
+  // Else the root is found among the pages.
+  return root != 0 ? root : FindClusteredRootByScan(space_);
+}
+
 bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* system,
                             const std::string& dictionaryName) {
   const bool inTableFile = tableFile_.Open(ibdPath);
@@ -259,8 +285,11 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
   if (root != 0) {
     fields = DescribeColumnsFromDictionary(def_, system->dictionary(), id, collations_);
   } else if (inTableFile) {
-    fields = DescribeColumnsFromDefinition(def_, collations_);
-    root = 3;  // the clustered index root of a file-per-table tablespace
+    root = DescribeFromTableFile(ibdPath, &fields);
+    if (root == 0) {
+      Damage(0, DamageUnit::kTable, "no page of the file is the root of the table's clustered index");
+      return false;
+    }
   } else {
     Damage(0, DamageUnit::kTable, "the dictionary of ibdata1 does not list the table, and it has no .ibd file");
     return false;

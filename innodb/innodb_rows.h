@@ -73,6 +73,11 @@ class InnoDbRowSource : public RowSource {
 
  private:
   bool Start(const std::string& ibdPath, const SystemTablespace* system, const std::string& dictionaryName);
+  // The fields of the clustered index of the table's own tablespace, from
+  // the file's table definition (SDI) when it carries one, else from the
+  // definition; returns its root page (from the SDI, else found among the
+  // pages; 0 when none is).
+  uint32_t DescribeFromTableFile(const std::string& ibdPath, ClusteredFields* fields);
   void Damage(uint64_t offset, DamageUnit unit, const std::string& problem);
   // The rows of ReadBatch, into a batch being refilled.
   // endPlace: the place in leaves_ of the page the rows end before (npos:

@@ -217,7 +217,7 @@ bool ExportTable(TableJob& job, size_t index, const std::string& database) {
     return true;
   }
   CTableReader reader(job.collations);
-  if (!reader.ReadFrmFile(files.base + ".frm") || reader.definition().m_columns.empty()) {
+  if (!reader.ReadTableDefinition(files.base) || reader.definition().m_columns.empty()) {
     ++job.totals.damagedTables;
     std::string why = "skipped: its definition (.frm) cannot be read (" + reader.frmError() + ")";
     job.sink.Comment(table + ": " + why);
