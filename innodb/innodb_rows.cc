@@ -248,7 +248,11 @@ uint32_t InnoDbRowSource::DescribeFromTableFile(const std::string& ibdPath, Clus
   }
   if (fields->physical.empty()) *fields = DescribeColumnsFromDefinition(def_, collations_);
   // Else the root is found among the pages.
-  return root != 0 ? root : FindClusteredRootByScan(space_);
+  if (root == 0) root = FindClusteredRootByScan(space_);
+  // Without SDI, page 3 is where the root belongs: a damaged one is
+  // reported there.
+  if (root == 0 && !TablespaceHasSdi(ByteView(first)) && space_.HasPage(3)) root = 3;
+  return root;
 }
 
 bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* system,

@@ -222,6 +222,23 @@ TEST_F(Mysql8SamplesTest, BesideAFrmTheRootIsNotPageThree) {
   }
 }
 
+// `rows FILE.ibd` and `keys FILE.ibd`: one tablespace file, in the samples'
+// own folder (no folders beside it) and in a database folder of a data
+// folder.
+TEST_F(Mysql8SamplesTest, OneIbdFileOpensAlone) {
+  const std::string expected = ReadWholeFile(fixture_ + "/expected-exact/test.tb05.tsv");
+  for (const std::string& file : {Sample("tb05"), data_ + "/test/tb05.ibd"}) {
+    SCOPED_TRACE(file);
+    Result r = Run({"rows", file, "--all", "--exact", "--format", "tsv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out).front(), Lines(expected).front());
+    ExpectSameLines(Body(Lines(r.out)), Body(Lines(expected)));
+    Result keys = Run({"keys", file});
+    EXPECT_EQ(keys.status, 0) << keys.err;
+    EXPECT_EQ(Lines(keys.out).size(), 3u) << keys.out;
+  }
+}
+
 // What cannot be read is said, never an empty table with exit status 0.
 TEST_F(Mysql8SamplesTest, DamageIsReported) {
   const size_t page = 16384;
