@@ -84,7 +84,9 @@ std::vector<SdiRecord> ReadSdiRecords(const Tablespace& space, DamageSink* sink,
   };
   const uint32_t root = SdiRootPage(space);
   if (root == 0) {
-    damage(kSdiRootOffset, DamageUnit::kTable, "the tablespace header names no page of table definitions (SDI)");
+    // Reported at the header's root field when the file reaches it.
+    damage(space.pageCount() > 0 ? kSdiRootOffset : 0, DamageUnit::kTable,
+           "the tablespace header names no page of table definitions (SDI)");
     return out;
   }
   const CompactIndexLayout layout = SdiLayout();
