@@ -245,6 +245,10 @@ uint32_t InnoDbRowSource::DescribeFromTableFile(const std::string& ibdPath, Clus
     } else if (index.root != 0 && index.root < space_.pageCount()) {
       root = index.root;
     }
+    if (index.alteredInstantly)
+      Damage(0, DamageUnit::kPage,
+             "columns were added or dropped instantly (MySQL 8 row versions), which this reader does not follow: "
+             "values of records written before or after the change may be misread");
   }
   if (fields->physical.empty()) *fields = DescribeColumnsFromDefinition(def_, collations_);
   // Else the root is found among the pages.

@@ -213,6 +213,15 @@ bool ReadSdiClusteredIndex(const std::string& document, SdiClusteredIndex* index
   if (columns == object->end() || !columns->is_array() || indexes == object->end() || !indexes->is_array() ||
       indexes->empty() || !indexes->front().is_object())
     return false;
+  // Instant ADD COLUMN keeps the number of columns before it in the table's
+  // private data (instant_col); from 8.0.29 each column added or dropped
+  // instantly keeps the row version of the change in its own.
+  index->alteredInstantly = !SdiProperty(Member<std::string>(*object, "se_private_data", ""), "instant_col").empty();
+  for (const nlohmann::json& c : *columns) {
+    const std::string priv = Member<std::string>(c, "se_private_data", "");
+    if (!SdiProperty(priv, "version_added").empty() || !SdiProperty(priv, "version_dropped").empty())
+      index->alteredInstantly = true;
+  }
   const nlohmann::json& first = indexes->front();
   const std::string priv = Member<std::string>(first, "se_private_data", "");
   index->root = static_cast<uint32_t>(std::min<uint64_t>(ToNumber(SdiProperty(priv, "root")), kFilNull));

@@ -68,6 +68,9 @@ struct SdiClusteredIndex {
   uint32_t root = 0;     // 0 when the document does not name it
   uint64_t indexId = 0;  // 0 when not named
   std::vector<SdiIndexField> fields;
+  // Columns were added or dropped instantly (MySQL 8.0.12 and later): the
+  // records then differ in their fields by when they were written.
+  bool alteredInstantly = false;
 };
 
 // The clustered index (the first index) of a table object's document. False
