@@ -1,31 +1,16 @@
 #include "definitions/sdi_definition.h"
 
-#include <nlohmann/json.hpp>
 #include <map>
-#include <type_traits>
 
 #include "definitions/enum_label.h"
+#include "engine/folder.h"
+#include "engine/sdi_json.h"
 #include "values/sql_type.h"
 
 namespace qm {
 namespace {
 
 using Json = nlohmann::json;
-
-template <typename T>
-T Member(const Json& object, const char* key, T fallback) {
-  if (!object.is_object()) return fallback;
-  auto it = object.find(key);
-  if (it == object.end()) return fallback;
-  if constexpr (std::is_same_v<T, std::string>) {
-    return it->is_string() ? it->get<std::string>() : fallback;
-  } else if constexpr (std::is_same_v<T, bool>) {
-    if (it->is_boolean()) return it->get<bool>();
-    return it->is_number() ? it->get<int64_t>() != 0 : fallback;
-  } else {
-    return it->is_number() ? it->get<T>() : fallback;
-  }
-}
 
 // The dictionary numbers types from 1 in the order of the server's type
 // codes up to TIME2; the later ones map to the codes from 245 up.
@@ -101,83 +86,54 @@ std::string LabelText(const std::string& bytes, const CHARSETDEF& charset) {
   return EnumLabelToUtf8(hex, charset);
 }
 
-// Hidden values of a column: 1 visible, 2 added by the storage engine, 3
-// hidden by the server (a functional index's), 4 declared INVISIBLE.
-constexpr int kHiddenBySe = 2;
-constexpr int kHiddenBySql = 3;
-constexpr int kHiddenByUser = 4;
 // Index types and element orders of the dictionary.
 constexpr int kIndexPrimary = 1;
 constexpr int kIndexUnique = 2;
 constexpr int kIndexFulltext = 4;
 constexpr int kIndexSpatial = 5;
 constexpr int kOrderDescending = 3;
-constexpr uint64_t kWholeColumn = 0xFFFFFFFF;
-
-std::string OptionValue(const std::string& options, const std::string& key) {
-  size_t pos = 0;
-  // Each turn moves past one ';'.
-  while (pos < options.size()) {
-    size_t end = options.find(';', pos);
-    if (end == std::string::npos) end = options.size();
-    size_t eq = options.find('=', pos);
-    if (eq != std::string::npos && eq < end && options.compare(pos, eq - pos, key) == 0)
-      return options.substr(eq + 1, end - eq - 1);
-    pos = end + 1;
-  }
-  return std::string();
-}
-
-uint64_t OptionNumber(const std::string& options, const std::string& key) {
-  uint64_t v = 0;
-  for (char c : OptionValue(options, key)) {
-    if (c < '0' || c > '9' || v > (UINT64_MAX - 9) / 10) return 0;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return v;
-}
 
 COLUMNDEF ColumnOf(const Json& c, const CollationTable& collations) {
   COLUMNDEF d;
-  d.name = Member<std::string>(c, "name", "");
-  d.type = FieldTypeOfDdType(Member<uint32_t>(c, "type", 0));
-  d.length = Member<uint32_t>(c, "char_length", 0);
-  d.nullable = Member<bool>(c, "is_nullable", false) ? 1 : 0;
-  d.charset = Member<uint32_t>(c, "collation_id", 0);
-  d.comment = Member<std::string>(c, "comment", "");
-  d.autoIncrement = Member<bool>(c, "is_auto_increment", false);
-  d.isVirtual = Member<bool>(c, "is_virtual", false);
-  d.generatedExpression = Member<std::string>(c, "generation_expression_utf8", "");
+  d.name = SdiMember<std::string>(c, "name", "");
+  d.type = FieldTypeOfDdType(SdiMember<uint32_t>(c, "type", 0));
+  d.length = SdiMember<uint32_t>(c, "char_length", 0);
+  d.nullable = SdiMember<bool>(c, "is_nullable", false) ? 1 : 0;
+  d.charset = SdiMember<uint32_t>(c, "collation_id", 0);
+  d.comment = SdiMember<std::string>(c, "comment", "");
+  d.autoIncrement = SdiMember<bool>(c, "is_auto_increment", false);
+  d.isVirtual = SdiMember<bool>(c, "is_virtual", false);
+  d.generatedExpression = SdiMember<std::string>(c, "generation_expression_utf8", "");
   d.isGenerated = !d.generatedExpression.empty();
-  d.noDefault = Member<bool>(c, "has_no_default", false);
-  const std::string defaultOption = Member<std::string>(c, "default_option", "");
+  d.noDefault = SdiMember<bool>(c, "has_no_default", false);
+  const std::string defaultOption = SdiMember<std::string>(c, "default_option", "");
   d.defaultNow = defaultOption.rfind("CURRENT_TIMESTAMP", 0) == 0;
   if (!defaultOption.empty() && !d.defaultNow) d.defaultExpression = defaultOption;
-  d.onUpdateNow = !Member<std::string>(c, "update_option", "").empty();
-  switch (Member<int>(c, "hidden", 1)) {
-    case kHiddenBySql: d.visibility = kInvisibleFull; break;
-    case kHiddenByUser: d.visibility = kInvisibleUser; break;
+  d.onUpdateNow = !SdiMember<std::string>(c, "update_option", "").empty();
+  switch (SdiMember<int>(c, "hidden", 1)) {
+    case kSdiHiddenBySql: d.visibility = kInvisibleFull; break;
+    case kSdiHiddenByUser: d.visibility = kInvisibleUser; break;
     default: d.visibility = kVisible;
   }
 
   const SqlType& t = SqlTypeOf(d.type);
   const bool numeric =
       t.typeClass == TypeClass::kInteger || t.typeClass == TypeClass::kFloat || t.typeClass == TypeClass::kDecimal;
-  if (numeric && !Member<bool>(c, "is_unsigned", false)) d.packFlags |= kPackFlagSigned;
-  if (numeric && Member<bool>(c, "is_zerofill", false)) d.packFlags |= kPackFlagZerofill;
+  if (numeric && !SdiMember<bool>(c, "is_unsigned", false)) d.packFlags |= kPackFlagSigned;
+  if (numeric && SdiMember<bool>(c, "is_zerofill", false)) d.packFlags |= kPackFlagZerofill;
   if (d.nullable) d.packFlags |= kPackFlagNullable;
   if (d.noDefault) d.packFlags |= kPackFlagNoDefault;
   d.packFlags |= BlobPrefixFlags(d.type);
   if (t.typeClass == TypeClass::kDecimal) {
-    d.precision = Member<uint32_t>(c, "numeric_precision", 0);
-    d.decimals = Member<uint32_t>(c, "numeric_scale", 0);
-  } else if (t.typeClass == TypeClass::kFloat && !Member<bool>(c, "numeric_scale_null", true)) {
+    d.precision = SdiMember<uint32_t>(c, "numeric_precision", 0);
+    d.decimals = SdiMember<uint32_t>(c, "numeric_scale", 0);
+  } else if (t.typeClass == TypeClass::kFloat && !SdiMember<bool>(c, "numeric_scale_null", true)) {
     d.precision = d.length;
-    d.decimals = Member<uint32_t>(c, "numeric_scale", 0);
+    d.decimals = SdiMember<uint32_t>(c, "numeric_scale", 0);
   }
-  if (t.typeClass == TypeClass::kTemporal && t.displayWidth > 0 && !Member<bool>(c, "datetime_precision_null", true)) {
+  if (t.typeClass == TypeClass::kTemporal && t.displayWidth > 0 && !SdiMember<bool>(c, "datetime_precision_null", true)) {
     // The length holds the point and the fractional digits, as in a .frm.
-    uint32_t digits = Member<uint32_t>(c, "datetime_precision", 0);
+    uint32_t digits = SdiMember<uint32_t>(c, "datetime_precision", 0);
     d.length = t.displayWidth + (digits ? digits + 1 : 0);
   }
   if (d.type == kTypeEnum || d.type == kTypeSet) {
@@ -185,7 +141,7 @@ COLUMNDEF ColumnOf(const Json& c, const CollationTable& collations) {
     auto elements = c.find("elements");
     if (elements != c.end() && elements->is_array()) {
       for (const Json& e : *elements) {
-        d.values.push_back(LabelText(Base64Decode(Member<std::string>(e, "name", "")), charset));
+        d.values.push_back(LabelText(Base64Decode(SdiMember<std::string>(e, "name", "")), charset));
         if (d.values.back().empty()) continue;
         if (!d.valueListText.empty()) d.valueListText += ',';
         d.valueListText += "'" + d.values.back() + "'";
@@ -205,7 +161,7 @@ bool ReadSdiDefinition(const std::string& document, const CollationTable& collat
     *error = "the table definition (SDI) is no JSON document";
     return false;
   }
-  if (Member<std::string>(doc, "dd_object_type", "") != "Table" || !doc.contains("dd_object")) {
+  if (SdiMember<std::string>(doc, "dd_object_type", "") != "Table" || !doc.contains("dd_object")) {
     *error = "the table definition (SDI) is no table object";
     return false;
   }
@@ -216,29 +172,28 @@ bool ReadSdiDefinition(const std::string& document, const CollationTable& collat
     return false;
   }
 
-  def->m_engineName = Member<std::string>(table, "engine", "");
-  std::string engine = def->m_engineName;
-  for (char& ch : engine) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
-  if (engine == "INNODB") def->m_engineCode = kEngineInnoDB;
-  if (engine == "MYISAM") def->m_engineCode = kEngineMyISAM;
-  def->m_tableCharset = Member<uint32_t>(table, "collation_id", 0);
-  def->m_serverVersion = Member<uint32_t>(table, "mysql_version_id", 0);
-  def->m_comment = Member<std::string>(table, "comment", "");
+  def->m_engineName = SdiMember<std::string>(table, "engine", "");
+  const std::string engine = ToLowerAscii(def->m_engineName);
+  if (engine == "innodb") def->m_engineCode = kEngineInnoDB;
+  if (engine == "myisam") def->m_engineCode = kEngineMyISAM;
+  def->m_tableCharset = SdiMember<uint32_t>(table, "collation_id", 0);
+  def->m_serverVersion = SdiMember<uint32_t>(table, "mysql_version_id", 0);
+  def->m_comment = SdiMember<std::string>(table, "comment", "");
   // The dictionary numbers row formats as the .frm header does.
-  def->m_rowFormat = static_cast<uint8_t>(Member<uint32_t>(table, "row_format", kRowFormatDefault));
-  const std::string options = Member<std::string>(table, "options", "");
-  def->m_avgRowLength = static_cast<uint32_t>(OptionNumber(options, "avg_row_length"));
-  def->m_keyBlockSize = static_cast<uint16_t>(OptionNumber(options, "key_block_size"));
-  def->m_maxRows = OptionNumber(options, "max_rows");
-  def->m_minRows = OptionNumber(options, "min_rows");
-  def->m_statsAutoRecalc = static_cast<uint8_t>(OptionNumber(options, "stats_auto_recalc"));
-  def->m_statsSamplePages = static_cast<uint16_t>(OptionNumber(options, "stats_sample_pages"));
+  def->m_rowFormat = static_cast<uint8_t>(SdiMember<uint32_t>(table, "row_format", kRowFormatDefault));
+  const std::string options = SdiMember<std::string>(table, "options", "");
+  def->m_avgRowLength = static_cast<uint32_t>(SdiPropertyNumber(options, "avg_row_length"));
+  def->m_keyBlockSize = static_cast<uint16_t>(SdiPropertyNumber(options, "key_block_size"));
+  def->m_maxRows = SdiPropertyNumber(options, "max_rows");
+  def->m_minRows = SdiPropertyNumber(options, "min_rows");
+  def->m_statsAutoRecalc = static_cast<uint8_t>(SdiPropertyNumber(options, "stats_auto_recalc"));
+  def->m_statsSamplePages = static_cast<uint16_t>(SdiPropertyNumber(options, "stats_sample_pages"));
 
   // Columns of the definition by their place in the document's list.
   std::map<size_t, uint16_t> numberOf;
   for (size_t i = 0; i < columns->size(); ++i) {
     const Json& c = (*columns)[i];
-    if (!c.is_object() || Member<int>(c, "hidden", 1) == kHiddenBySe) continue;
+    if (!c.is_object() || SdiMember<int>(c, "hidden", 1) == kSdiHiddenBySe) continue;
     COLUMNDEF d = ColumnOf(c, collations);
     d.index = static_cast<uint32_t>(def->m_columns.size());
     for (const std::string& v : d.values) def->m_enumValues.push_back(v);
@@ -253,28 +208,28 @@ bool ReadSdiDefinition(const std::string& document, const CollationTable& collat
   auto indexes = table.find("indexes");
   if (indexes != table.end() && indexes->is_array()) {
     for (const Json& index : *indexes) {
-      if (!index.is_object() || Member<bool>(index, "hidden", false)) continue;
+      if (!index.is_object() || SdiMember<bool>(index, "hidden", false)) continue;
       KEYDEF key;
-      key.name = Member<std::string>(index, "name", "");
-      key.comment = Member<std::string>(index, "comment", "");
-      const int type = Member<int>(index, "type", 0);
+      key.name = SdiMember<std::string>(index, "name", "");
+      key.comment = SdiMember<std::string>(index, "comment", "");
+      const int type = SdiMember<int>(index, "type", 0);
       if (type == kIndexPrimary || type == kIndexUnique) key.flags |= kKeyFlagUnique;
       if (type == kIndexFulltext) key.flags |= kKeyFlagFulltext;
       if (type == kIndexSpatial) key.flags |= kKeyFlagSpatial;
       if (!key.comment.empty()) key.flags |= kKeyFlagHasComment;
-      key.ignored = !Member<bool>(index, "is_visible", true);
+      key.ignored = !SdiMember<bool>(index, "is_visible", true);
       auto elements = index.find("elements");
       if (elements == index.end() || !elements->is_array()) continue;
       for (const Json& e : *elements) {
-        if (Member<bool>(e, "hidden", false)) continue;
-        auto number = numberOf.find(Member<size_t>(e, "column_opx", SIZE_MAX));
+        if (SdiMember<bool>(e, "hidden", false)) continue;
+        auto number = numberOf.find(SdiMember<size_t>(e, "column_opx", SIZE_MAX));
         if (number == numberOf.end()) continue;
         COLUMNDEF& column = def->m_columns[number->second - 1];
         KEYPARTDEF part;
         part.fieldNumber = number->second;
-        uint64_t length = Member<uint64_t>(e, "length", kWholeColumn);
-        part.length = static_cast<uint16_t>(length == kWholeColumn || length > column.length ? column.length : length);
-        if (Member<int>(e, "order", 0) == kOrderDescending) part.flags |= kKeyPartDescending;
+        uint64_t length = SdiMember<uint64_t>(e, "length", kSdiWholeColumn);
+        part.length = static_cast<uint16_t>(length == kSdiWholeColumn || length > column.length ? column.length : length);
+        if (SdiMember<int>(e, "order", 0) == kOrderDescending) part.flags |= kKeyPartDescending;
         const TypeClass kind = SqlTypeOf(column.type).typeClass;
         if ((kind == TypeClass::kCharacter || kind == TypeClass::kBlob) && type != kIndexFulltext &&
             (part.length < column.length || kind == TypeClass::kBlob)) {
@@ -295,7 +250,7 @@ bool ReadSdiDefinition(const std::string& document, const CollationTable& collat
   if (checks != table.end() && checks->is_array())
     for (const Json& check : *checks)
       def->m_checks.push_back(
-          {Member<std::string>(check, "name", ""), Member<std::string>(check, "check_clause_utf8", "")});
+          {SdiMember<std::string>(check, "name", ""), SdiMember<std::string>(check, "check_clause_utf8", "")});
   return true;
 }
 

@@ -34,7 +34,10 @@ class InnoDbRowSource : public RowSource {
   // Opens the rows of the table of def. ibdPath names its own tablespace
   // (it may be missing: then the rows are looked for in the system
   // tablespace). The dictionary of system, when loaded, describes the table
-  // when it lists it in the same tablespace; else the .frm alone does.
+  // when it lists it in the same tablespace; else the table definition its
+  // .ibd carries (SDI, MySQL 8) gives the clustered index's root and fields,
+  // and def its columns; else def alone describes it, and the root is found
+  // among the pages.
   // Null when no rows can be read; the reason goes to sink as damage of the
   // whole table. system and sink must outlive the source.
   static std::unique_ptr<InnoDbRowSource> Open(const TableDefinition& def, const CollationTable& collations,

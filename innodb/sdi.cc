@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <nlohmann/json.hpp>
 
+#include "engine/folder.h"
+#include "engine/sdi_json.h"
 #include "innodb/btree.h"
 #include "innodb/external_value.h"
 
@@ -56,11 +57,6 @@ bool Inflate(ByteView packed, uint64_t plainLength, std::string* out) {
   int rc = uncompress(reinterpret_cast<Bytef*>(out->data()), &got, reinterpret_cast<const Bytef*>(in.data()),
                       static_cast<uLong>(in.size()));
   return rc == Z_OK && got == plainLength;
-}
-
-std::string LowerAscii(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return s;
 }
 
 }  // namespace
@@ -136,7 +132,7 @@ std::vector<SdiRecord> ReadSdiRecords(const Tablespace& space, DamageSink* sink,
 }
 
 std::string FindSdiTableDocument(const std::vector<SdiRecord>& records, const std::string& tableName) {
-  const std::string wanted = LowerAscii(tableName);
+  const std::string wanted = ToLowerAscii(tableName);
   const SdiRecord* only = nullptr;
   size_t tables = 0;
   for (const SdiRecord& r : records) {
@@ -151,54 +147,12 @@ std::string FindSdiTableDocument(const std::vector<SdiRecord>& records, const st
       auto n = object->find("name");
       if (n != object->end() && n->is_string()) name = &*n;
     }
-    if (name && LowerAscii(name->get<std::string>()) == wanted) return r.json;
+    if (name && ToLowerAscii(name->get<std::string>()) == wanted) return r.json;
   }
   return tables == 1 ? only->json : std::string();
 }
 
-std::string SdiProperty(const std::string& properties, const std::string& key) {
-  size_t pos = 0;
-  // Each turn moves past one ';'.
-  while (pos < properties.size()) {
-    size_t end = properties.find(';', pos);
-    if (end == std::string::npos) end = properties.size();
-    size_t eq = properties.find('=', pos);
-    if (eq != std::string::npos && eq < end && properties.compare(pos, eq - pos, key) == 0)
-      return properties.substr(eq + 1, end - eq - 1);
-    pos = end + 1;
-  }
-  return std::string();
-}
-
 namespace {
-
-template <typename T>
-T Member(const nlohmann::json& object, const char* key, T fallback) {
-  auto it = object.find(key);
-  if (it == object.end()) return fallback;
-  if constexpr (std::is_same_v<T, std::string>) {
-    return it->is_string() ? it->get<std::string>() : fallback;
-  } else if constexpr (std::is_same_v<T, bool>) {
-    if (it->is_boolean()) return it->get<bool>();
-    return it->is_number() ? it->get<int64_t>() != 0 : fallback;
-  } else {
-    return it->is_number() ? it->get<T>() : fallback;
-  }
-}
-
-uint64_t ToNumber(const std::string& text) {
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9' || v > (UINT64_MAX - 9) / 10) return 0;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return v;
-}
-
-// Hidden: 2 is a column the storage engine adds.
-constexpr int kHiddenBySe = 2;
-// An index element's length when it holds the whole column.
-constexpr uint64_t kWholeColumn = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -216,34 +170,34 @@ bool ReadSdiClusteredIndex(const std::string& document, SdiClusteredIndex* index
   // Instant ADD COLUMN keeps the number of columns before it in the table's
   // private data (instant_col); from 8.0.29 each column added or dropped
   // instantly keeps the row version of the change in its own.
-  index->alteredInstantly = !SdiProperty(Member<std::string>(*object, "se_private_data", ""), "instant_col").empty();
+  index->alteredInstantly = !SdiProperty(SdiMember<std::string>(*object, "se_private_data", ""), "instant_col").empty();
   for (const nlohmann::json& c : *columns) {
-    const std::string priv = Member<std::string>(c, "se_private_data", "");
+    const std::string priv = SdiMember<std::string>(c, "se_private_data", "");
     if (!SdiProperty(priv, "version_added").empty() || !SdiProperty(priv, "version_dropped").empty())
       index->alteredInstantly = true;
   }
   const nlohmann::json& first = indexes->front();
-  const std::string priv = Member<std::string>(first, "se_private_data", "");
-  index->root = static_cast<uint32_t>(std::min<uint64_t>(ToNumber(SdiProperty(priv, "root")), kFilNull));
-  index->indexId = ToNumber(SdiProperty(priv, "id"));
+  const std::string priv = SdiMember<std::string>(first, "se_private_data", "");
+  index->root = static_cast<uint32_t>(std::min<uint64_t>(SdiPropertyNumber(priv, "root"), kFilNull));
+  index->indexId = SdiPropertyNumber(priv, "id");
   auto elements = first.find("elements");
   if (elements == first.end() || !elements->is_array()) return false;
   std::set<uint64_t> used;
   for (const nlohmann::json& e : *elements) {
     if (!e.is_object()) return false;
-    uint64_t opx = Member<uint64_t>(e, "column_opx", kWholeColumn);
+    uint64_t opx = SdiMember<uint64_t>(e, "column_opx", kSdiWholeColumn);
     if (opx >= columns->size() || !(*columns)[opx].is_object()) return false;
     const nlohmann::json& c = (*columns)[opx];
     SdiIndexField f;
-    f.column = Member<std::string>(c, "name", "");
-    f.hiddenBySe = Member<int>(c, "hidden", 1) == kHiddenBySe;
-    f.ddType = Member<uint32_t>(c, "type", 0);
-    f.byteLength = Member<uint32_t>(c, "char_length", 0);
-    uint64_t length = Member<uint64_t>(e, "length", kWholeColumn);
+    f.column = SdiMember<std::string>(c, "name", "");
+    f.hiddenBySe = SdiMember<int>(c, "hidden", 1) == kSdiHiddenBySe;
+    f.ddType = SdiMember<uint32_t>(c, "type", 0);
+    f.byteLength = SdiMember<uint32_t>(c, "char_length", 0);
+    uint64_t length = SdiMember<uint64_t>(e, "length", kSdiWholeColumn);
     // Only strings and BLOBs have prefixes: VARCHAR, the BLOB family,
     // VAR_STRING, STRING, GEOMETRY, JSON.
     const bool text = f.ddType == 16 || (f.ddType >= 24 && f.ddType <= 31);
-    if (text && length != kWholeColumn && length < f.byteLength) f.prefixBytes = static_cast<uint32_t>(length);
+    if (text && length != kSdiWholeColumn && length < f.byteLength) f.prefixBytes = static_cast<uint32_t>(length);
     index->fields.push_back(std::move(f));
     used.insert(opx);
   }
@@ -251,13 +205,13 @@ bool ReadSdiClusteredIndex(const std::string& document, SdiClusteredIndex* index
   // (FTS_DOC_ID): it follows the listed fields in the record.
   for (size_t opx = 0; opx < columns->size(); ++opx) {
     const nlohmann::json& c = (*columns)[opx];
-    if (used.count(opx) || !c.is_object() || Member<bool>(c, "is_virtual", false)) continue;
+    if (used.count(opx) || !c.is_object() || SdiMember<bool>(c, "is_virtual", false)) continue;
     SdiIndexField f;
-    f.column = Member<std::string>(c, "name", "");
+    f.column = SdiMember<std::string>(c, "name", "");
     if (f.column == "DB_ROW_ID" || f.column == "DB_TRX_ID" || f.column == "DB_ROLL_PTR") continue;
-    f.hiddenBySe = Member<int>(c, "hidden", 1) == kHiddenBySe;
-    f.ddType = Member<uint32_t>(c, "type", 0);
-    f.byteLength = Member<uint32_t>(c, "char_length", 0);
+    f.hiddenBySe = SdiMember<int>(c, "hidden", 1) == kSdiHiddenBySe;
+    f.ddType = SdiMember<uint32_t>(c, "type", 0);
+    f.byteLength = SdiMember<uint32_t>(c, "char_length", 0);
     index->fields.push_back(std::move(f));
   }
   return !index->fields.empty();
@@ -265,7 +219,7 @@ bool ReadSdiClusteredIndex(const std::string& document, SdiClusteredIndex* index
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
+bool SameName(const std::string& a, const std::string& b) { return ToLowerAscii(a) == ToLowerAscii(b); }
 
 // A field of a column the definition does not have: its bytes are passed
 // over.

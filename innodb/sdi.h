@@ -77,10 +77,6 @@ struct SdiClusteredIndex {
 // when the document is no table object or names no index.
 bool ReadSdiClusteredIndex(const std::string& document, SdiClusteredIndex* index);
 
-// The value of key in a "key=value;key=value;" property list (an empty
-// string when it is not there).
-std::string SdiProperty(const std::string& properties, const std::string& key);
-
 // The fields of the clustered index of def in record order as index lists
 // them, each described from def's column of the same name; a field of a
 // column def does not have (one the engine adds, as FTS_DOC_ID) is kept

@@ -9,6 +9,7 @@
 
 #include "definitions/sdi_definition.h"
 #include "engine/collations.h"
+#include "engine/sdi_json.h"
 #include "innodb/sdi.h"
 
 namespace qm {
@@ -105,6 +106,9 @@ TEST(Sdi, PropertyLists) {
   EXPECT_EQ(SdiProperty("id=70;root=4", "root"), "4");
   EXPECT_EQ(SdiProperty("xroot=4;", "root"), "");
   EXPECT_EQ(SdiProperty("", "root"), "");
+  EXPECT_EQ(SdiPropertyNumber("root=4;", "root"), 4u);
+  EXPECT_EQ(SdiPropertyNumber("root=4x;", "root"), 0u);
+  EXPECT_EQ(SdiPropertyNumber("root=99999999999999999999;", "root"), 0u);
 }
 
 TEST(SdiDefinition, ColumnsKeysAndTypes) {
