@@ -55,12 +55,14 @@ int Base64Digit(char c) {
   return -1;
 }
 
-// Base64 text to bytes; characters outside the alphabet (padding) end it.
+// Base64 text to bytes; line breaks and spaces are passed over, padding or
+// another character outside the alphabet ends it.
 std::string Base64Decode(const std::string& text) {
   std::string out;
   uint32_t bits = 0;
   int held = 0;
   for (char c : text) {
+    if (c == '\n' || c == '\r' || c == ' ') continue;
     int d = Base64Digit(c);
     if (d < 0) break;
     bits = (bits << 6) | static_cast<uint32_t>(d);
@@ -149,6 +151,68 @@ COLUMNDEF ColumnOf(const Json& c, const CollationTable& collations) {
     }
   }
   return d;
+}
+
+// Bytes of a column's field in the server's record: a VARCHAR's length
+// prefix and longest value, a BLOB's length and an 8-byte pointer, the
+// stored size of the others.
+uint32_t RecordFieldBytes(const COLUMNDEF& c) {
+  switch (SqlTypeOf(c.type).size) {
+    case SizeRule::kVarLength: return LengthPrefixBytes(c) + StoredSize(c);
+    case SizeRule::kBlob: return LengthPrefixBytes(c) + 8;
+    default: return StoredSize(c);
+  }
+}
+
+// The create option that packs records: no null flag is kept for the
+// deleted mark (as in a .frm header).
+constexpr uint16_t kCreateOptionPackRecord = 1;
+
+// The default record of the server's record format, from each column's
+// default value (its bytes in that format, base64) and whether it is NULL:
+// the null flags first (after the reserved bit unless records are packed),
+// then the columns in order. Left empty when a column's bytes are missing.
+void BuildDefaultRecord(const Json& columns, const std::string& options, TableDefinition* def) {
+  if (SdiPropertyNumber(options, "pack_record") != 0) def->m_createOptions |= kCreateOptionPackRecord;
+  // Only MyISAM keeps the odd bits of a BIT among the null flags.
+  if (def->m_engineCode != kEngineMyISAM)
+    for (COLUMNDEF& c : def->m_columns)
+      if (c.type == kTypeBit) c.packFlags |= kPackFlagBitAsChars;
+  uint32_t bits = (def->m_createOptions & kCreateOptionPackRecord) ? 0 : 1;
+  for (const COLUMNDEF& c : def->m_columns) {
+    if (c.nullable) ++bits;
+    if (c.type == kTypeBit && !(c.packFlags & kPackFlagBitAsChars)) bits += c.length % 8;
+  }
+  const uint32_t nullBytes = (bits + 7) / 8;
+  std::vector<uint8_t> record(nullBytes, 0);
+  std::vector<uint32_t> positions;
+  std::vector<bool> nulls;
+  for (const Json& c : columns) {
+    if (!c.is_object() || SdiMember<int>(c, "hidden", 1) == kSdiHiddenBySe) continue;
+    std::string bytes = Base64Decode(SdiMember<std::string>(c, "default_value", ""));
+    const bool null = SdiMember<bool>(c, "default_value_null", false);
+    // A NULL default keeps no bytes: its place in the record is zeros.
+    if (bytes.empty() && null && positions.size() < def->m_columns.size())
+      bytes.assign(RecordFieldBytes(def->m_columns[positions.size()]), '\0');
+    if (bytes.empty()) return;
+    positions.push_back(static_cast<uint32_t>(record.size()) + 1);
+    nulls.push_back(null);
+    record.insert(record.end(), bytes.begin(), bytes.end());
+  }
+  if (positions.size() != def->m_columns.size()) return;
+  // The null flags in column order, after the reserved bit.
+  uint32_t bit = (def->m_createOptions & kCreateOptionPackRecord) ? 0 : 1;
+  for (size_t i = 0; i < def->m_columns.size(); ++i) {
+    COLUMNDEF& c = def->m_columns[i];
+    c.position = positions[i];
+    if (!c.nullable) continue;
+    if (nulls[i]) record[bit / 8] = static_cast<uint8_t>(record[bit / 8] | (1u << (bit % 8)));
+    ++bit;
+  }
+  def->m_nullBytes = nullBytes;
+  def->m_recordLength = static_cast<uint32_t>(record.size());
+  def->m_nullFlagsLead = true;
+  def->m_defaultRecord = std::move(record);
 }
 
 }  // namespace
@@ -246,6 +310,7 @@ bool ReadSdiDefinition(const std::string& document, const CollationTable& collat
       def->m_keys.push_back(std::move(key));
     }
   }
+  BuildDefaultRecord(*columns, options, def);
   auto checks = table.find("check_constraints");
   if (checks != table.end() && checks->is_array())
     for (const Json& check : *checks)

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,6 +192,43 @@ TEST_F(Mysql8SamplesTest, StructureEqualsTheOneOfTheFrm) {
       EXPECT_EQ(Join(ac), Join(ec));
     }
   }
+}
+
+// The lines of each CREATE TABLE of a script (columns with their defaults,
+// keys), by table.
+std::map<std::string, std::vector<std::string>> CreateTableLines(const std::string& script) {
+  std::map<std::string, std::vector<std::string>> tables;
+  std::string table;
+  for (const std::string& line : Lines(script)) {
+    const std::string head = "CREATE TABLE IF NOT EXISTS `";
+    if (line.rfind(head, 0) == 0) {
+      table = line.substr(head.size(), line.find('`', head.size()) - head.size());
+    } else if (line.rfind(")", 0) == 0) {
+      table.clear();
+    } else if (!table.empty()) {
+      tables[table].push_back(line);
+    }
+  }
+  return tables;
+}
+
+// The export's CREATE TABLE from the SDI has the columns, defaults and keys
+// that the one from MariaDB's .frm of the same SQL has.
+TEST_F(Mysql8SamplesTest, CreateTableEqualsTheOneOfTheFrm) {
+  std::string sdiFolder = dir_.Path("script-sdi"), frmFolder = dir_.Path("script-frm");
+  Result sdi = Run({"export", data_, "--script", sdiFolder, "test"});
+  Result frm = Run({"export", fixture_ + "/data", "--script", frmFolder, "test"});
+  ASSERT_EQ(sdi.status, 0) << sdi.err;
+  ASSERT_EQ(frm.status, 0) << frm.err;
+  auto fromSdi = CreateTableLines(ReadWholeFile(sdiFolder + "/test.sql"));
+  auto fromFrm = CreateTableLines(ReadWholeFile(frmFolder + "/test.sql"));
+  for (const std::string& t : tables_) {
+    SCOPED_TRACE(t);
+    ASSERT_FALSE(fromSdi[t].empty());
+    EXPECT_EQ(fromSdi[t], fromFrm[t]);
+  }
+  // tb01.c and tb12's columns keep their defaults.
+  EXPECT_NE(ReadWholeFile(sdiFolder + "/test.sql").find("`d` varchar(32) NULL DEFAULT 'sorry'"), std::string::npos);
 }
 
 // A MySQL 8 .ibd beside a .frm (here MariaDB's for the same SQL): the
