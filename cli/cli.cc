@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -41,6 +42,8 @@ constexpr char kUsage[] =
     "  trigger DATADIR DATABASE NODE     the script of a trigger file (NODE: its\n"
     "                                    name without the .TRG extension)\n"
     "  rows DATADIR DATABASE TABLE       the record list of a table\n"
+    "  keys FILE.ibd, rows FILE.ibd      the same for the table of one .ibd file\n"
+    "                                    that carries its definition (MySQL 8)\n"
     "  export DATADIR --script FOLDER [DATABASE[.TABLE]]...\n"
     "                                    saves tables (rows included), views and\n"
     "                                    triggers as SQL scripts, one FOLDER/<db>.sql\n"
@@ -454,6 +457,24 @@ int Export(RecoverySession& session, const Options& o, std::ostream& err) {
   return incomplete ? kExitDamaged : kExitOk;
 }
 
+// `rows FILE.ibd`, `keys FILE.ibd`: the table of one tablespace file, as
+// `rows DATADIR DATABASE TABLE` names it. Its folder is the database; the
+// data folder is that folder itself when it holds no folders (the scan then
+// takes it for the only database), else the folder above it.
+void NameTableOfIbdFile(std::vector<std::string>* positional) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file = fs::absolute(fs::path((*positional)[1]), ec).lexically_normal();
+  if (ec || !fs::is_regular_file(file, ec) || ToLowerAscii(file.extension().string()) != ".ibd") return;
+  const fs::path folder = file.parent_path();
+  bool holdsFolders = false;
+  for (const FolderEntry& e : ListFolder(folder.string()))
+    holdsFolders = holdsFolders || (e.is_directory && e.name != "." && e.name != "..");
+  const fs::path dataDir = holdsFolders && folder.has_parent_path() ? folder.parent_path() : folder;
+  *positional = {(*positional)[0], dataDir.string(), DecodeFileName(folder.filename().string()),
+                 DecodeFileName(file.stem().string())};
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -472,6 +493,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "quarrimend-cli: no command given (see --help)\n";
     return kExitUsage;
   }
+  if (o.positional.size() == 2 && (o.positional[0] == "rows" || o.positional[0] == "keys"))
+    NameTableOfIbdFile(&o.positional);
   const std::string& name = o.positional[0];
   auto command = Commands().find(name);
   if (command == Commands().end()) {
@@ -591,7 +614,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (name == "keys") {
     CTableReader reader(session.m_app.m_collations);
-    reader.ReadFrmFile(catalogue.TableBasePath(node.entry) + ".frm");
+    reader.ReadTableDefinition(catalogue.TableBasePath(node.entry));
     PrintCells(std::vector<std::string>(std::begin(kStructureHeadings), std::end(kStructureHeadings)), out);
     for (const std::vector<std::string>& row : StructureListing(reader.definition(), session.m_app.m_collations))
       PrintCells(row, out);

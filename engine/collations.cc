@@ -15,6 +15,40 @@ namespace {
 // The table of every collation a server knows is a few kilobytes; a larger
 // file is not one of ours.
 constexpr size_t kMaxCollationFile = 4 * 1024 * 1024;
+
+// The utf8mb4 collations of MySQL 8 (numbers 255 to 309) that MariaDB does
+// not number: tables written by MySQL 8 name them.
+const std::map<uint32_t, CHARSETDEF>& MySql8Collations() {
+  static const std::map<uint32_t, CHARSETDEF> table = [] {
+    static constexpr struct {
+      uint32_t number;
+      const char* name;
+    } kNames[] = {
+        {255, "utf8mb4_0900_ai_ci"},       {256, "utf8mb4_de_pb_0900_ai_ci"}, {257, "utf8mb4_is_0900_ai_ci"},
+        {258, "utf8mb4_lv_0900_ai_ci"},    {259, "utf8mb4_ro_0900_ai_ci"},    {260, "utf8mb4_sl_0900_ai_ci"},
+        {261, "utf8mb4_pl_0900_ai_ci"},    {262, "utf8mb4_et_0900_ai_ci"},    {263, "utf8mb4_es_0900_ai_ci"},
+        {264, "utf8mb4_sv_0900_ai_ci"},    {265, "utf8mb4_tr_0900_ai_ci"},    {266, "utf8mb4_cs_0900_ai_ci"},
+        {267, "utf8mb4_da_0900_ai_ci"},    {268, "utf8mb4_lt_0900_ai_ci"},    {269, "utf8mb4_sk_0900_ai_ci"},
+        {270, "utf8mb4_es_trad_0900_ai_ci"}, {271, "utf8mb4_la_0900_ai_ci"},  {273, "utf8mb4_eo_0900_ai_ci"},
+        {274, "utf8mb4_hu_0900_ai_ci"},    {275, "utf8mb4_hr_0900_ai_ci"},    {277, "utf8mb4_vi_0900_ai_ci"},
+        {278, "utf8mb4_0900_as_cs"},       {279, "utf8mb4_de_pb_0900_as_cs"}, {280, "utf8mb4_is_0900_as_cs"},
+        {281, "utf8mb4_lv_0900_as_cs"},    {282, "utf8mb4_ro_0900_as_cs"},    {283, "utf8mb4_sl_0900_as_cs"},
+        {284, "utf8mb4_pl_0900_as_cs"},    {285, "utf8mb4_et_0900_as_cs"},    {286, "utf8mb4_es_0900_as_cs"},
+        {287, "utf8mb4_sv_0900_as_cs"},    {288, "utf8mb4_tr_0900_as_cs"},    {289, "utf8mb4_cs_0900_as_cs"},
+        {290, "utf8mb4_da_0900_as_cs"},    {291, "utf8mb4_lt_0900_as_cs"},    {292, "utf8mb4_sk_0900_as_cs"},
+        {293, "utf8mb4_es_trad_0900_as_cs"}, {294, "utf8mb4_la_0900_as_cs"},  {296, "utf8mb4_eo_0900_as_cs"},
+        {297, "utf8mb4_hu_0900_as_cs"},    {298, "utf8mb4_hr_0900_as_cs"},    {300, "utf8mb4_vi_0900_as_cs"},
+        {303, "utf8mb4_ja_0900_as_cs"},    {304, "utf8mb4_ja_0900_as_cs_ks"}, {305, "utf8mb4_0900_as_ci"},
+        {306, "utf8mb4_ru_0900_ai_ci"},    {307, "utf8mb4_ru_0900_as_cs"},    {308, "utf8mb4_zh_0900_as_cs"},
+        {309, "utf8mb4_0900_bin"},
+    };
+    std::map<uint32_t, CHARSETDEF> m;
+    for (const auto& n : kNames) m[n.number] = CHARSETDEF{1, 4, n.name, "utf8mb4"};
+    return m;
+  }();
+  return table;
+}
+
 }  // namespace
 
 void CollationTable::Touch() {
@@ -68,7 +102,9 @@ std::string CollationTable::LoadFromKnownPlaces() {
 const CHARSETDEF& CollationTable::Lookup(uint32_t collation) const {
   static const CHARSETDEF kNone;
   auto it = map_.find(collation);
-  return it == map_.end() ? kNone : it->second;
+  if (it != map_.end()) return it->second;
+  auto mysql8 = MySql8Collations().find(collation);
+  return mysql8 == MySql8Collations().end() ? kNone : mysql8->second;
 }
 
 std::vector<uint8_t> CollationTable::Serialize() const {

@@ -37,7 +37,9 @@ class CollationTable {
   // then in the installed data folder. Returns the path used, or empty.
   std::string LoadFromKnownPlaces();
 
-  // Lookups of an unknown number give a record of zeros and empty names.
+  // Lookups of an unknown number give a record of zeros and empty names;
+  // the utf8mb4 collations only MySQL 8 numbers (255 to 309) are known
+  // whatever the table holds.
   const CHARSETDEF& Lookup(uint32_t collation) const;
   bool Contains(uint32_t collation) const { return map_.count(collation) != 0; }
   size_t size() const { return map_.size(); }

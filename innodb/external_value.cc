@@ -3,6 +3,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "innodb/lob.h"
+
 namespace qm {
 namespace {
 
@@ -27,6 +29,10 @@ ExternalReference ReadExternalReference(ByteView field) {
 uint64_t ReadExternalValue(const Tablespace& space, const ExternalReference& reference,
                            const ExternalSink& sink) {
   std::vector<uint8_t> buffer;
+  // MySQL 8 writes the LOB format (a first page with index entries) instead
+  // of the chain.
+  if (space.ReadPage(reference.page, &buffer) && ReadFilHeader(ByteView(buffer)).pageType == kPageTypeLobFirst)
+    return ReadLobValue(space, reference.page, reference.length, sink);
   std::unordered_set<uint32_t> visited;
   uint64_t delivered = 0;
   uint32_t page = reference.page;

@@ -32,7 +32,9 @@ using ExternalSink = std::function<bool(ByteView part)>;
 // one page is held at a time. The chain ends at FIL_NULL, at page 0, at a
 // page beyond the file or seen before, when a part header would run past its
 // page, or when the reference's length is reached; a part running past its
-// page is cut at the page end. Returns the number of bytes delivered.
+// page is cut at the page end. A reference to the first page of a LOB of
+// MySQL 8's format is read by ReadLobValue instead. Returns the number of
+// bytes delivered.
 uint64_t ReadExternalValue(const Tablespace& space, const ExternalReference& reference,
                            const ExternalSink& sink);
 

@@ -14,6 +14,7 @@
 #include "innodb/external_value.h"
 #include "innodb/field_value.h"
 #include "innodb/page_records.h"
+#include "innodb/sdi.h"
 
 namespace qm {
 namespace {
@@ -227,6 +228,39 @@ class NotingSink : public DamageSink {
 
 }  // namespace
 
+uint32_t InnoDbRowSource::DescribeFromTableFile(const std::string& ibdPath, ClusteredFields* fields) {
+  std::vector<uint8_t> first;
+  space_.ReadPage(0, &first);
+  uint32_t root = 0;
+  if (TablespaceHasSdi(ByteView(first))) {
+    // A tablespace of MySQL 8 describes its table itself: the clustered
+    // index's root and fields.
+    std::string name = ibdPath.substr(ibdPath.find_last_of("/\\") + 1);
+    name = name.substr(0, name.rfind('.'));
+    std::string document = FindSdiTableDocument(ReadSdiRecords(space_, sink_, fileName_), name);
+    SdiClusteredIndex index;
+    if (document.empty()) {
+      Damage(0, DamageUnit::kPage, "the table definitions (SDI) of the file hold no table");
+    } else if (!ReadSdiClusteredIndex(document, &index) ||
+               !DescribeColumnsFromSdi(def_, index, collations_, fields)) {
+      Damage(0, DamageUnit::kPage, "the table definition (SDI) of the file describes no clustered index");
+    } else if (index.root != 0 && index.root < space_.pageCount()) {
+      root = index.root;
+    }
+    if (index.alteredInstantly)
+      Damage(0, DamageUnit::kPage,
+             "columns were added or dropped instantly (MySQL 8 row versions), which this reader does not follow: "
+             "values of records written before or after the change may be misread");
+  }
+  if (fields->physical.empty()) *fields = DescribeColumnsFromDefinition(def_, collations_);
+  // Else the root is found among the pages.
+  if (root == 0) root = FindClusteredRootByScan(space_);
+  // Without SDI, page 3 is where the root belongs: a damaged one is
+  // reported there.
+  if (root == 0 && !TablespaceHasSdi(ByteView(first)) && space_.HasPage(3)) root = 3;
+  return root;
+}
+
 bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* system,
                             const std::string& dictionaryName) {
   const bool inTableFile = tableFile_.Open(ibdPath);
@@ -261,8 +295,11 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
   if (root != 0) {
     fields = DescribeColumnsFromDictionary(def_, system->dictionary(), id, collations_);
   } else if (inTableFile) {
-    fields = DescribeColumnsFromDefinition(def_, collations_);
-    root = 3;  // the clustered index root of a file-per-table tablespace
+    root = DescribeFromTableFile(ibdPath, &fields);
+    if (root == 0) {
+      Damage(0, DamageUnit::kTable, "no page of the file is the root of the table's clustered index");
+      return false;
+    }
   } else {
     Damage(0, DamageUnit::kTable, "the dictionary of ibdata1 does not list the table, and it has no .ibd file");
     return false;

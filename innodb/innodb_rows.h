@@ -35,7 +35,10 @@ class InnoDbRowSource : public RowSource {
   // Opens the rows of the table of def. ibdPath names its own tablespace
   // (it may be missing: then the rows are looked for in the system
   // tablespace). The dictionary of system, when loaded, describes the table
-  // when it lists it in the same tablespace; else the .frm alone does.
+  // when it lists it in the same tablespace; else the table definition its
+  // .ibd carries (SDI, MySQL 8) gives the clustered index's root and fields,
+  // and def its columns; else def alone describes it, and the root is found
+  // among the pages.
   // Null when no rows can be read; the reason goes to sink as damage of the
   // whole table. system and sink must outlive the source.
   static std::unique_ptr<InnoDbRowSource> Open(const TableDefinition& def, const CollationTable& collations,
@@ -78,6 +81,11 @@ class InnoDbRowSource : public RowSource {
 
  private:
   bool Start(const std::string& ibdPath, const SystemTablespace* system, const std::string& dictionaryName);
+  // The fields of the clustered index of the table's own tablespace, from
+  // the file's table definition (SDI) when it carries one, else from the
+  // definition; returns its root page (from the SDI, else found among the
+  // pages; 0 when none is).
+  uint32_t DescribeFromTableFile(const std::string& ibdPath, ClusteredFields* fields);
   void Damage(uint64_t offset, DamageUnit unit, const std::string& problem);
   // The rows of ReadBatch, into a batch being refilled.
   // endPlace: the place in leaves_ of the page the rows end before (npos:

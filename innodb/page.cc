@@ -39,7 +39,9 @@ IndexPageHeader ReadIndexPageHeader(ByteView page) {
   return h;
 }
 
-bool IsIndexPageType(uint16_t type) { return type == kPageTypeIndex || type == kPageTypeInstant; }
+bool IsIndexPageType(uint16_t type) {
+  return type == kPageTypeIndex || type == kPageTypeInstant || type == kPageTypeSdi;
+}
 
 InnoRecordFormat DetectRecordFormat(ByteView page) {
   static constexpr char kInfimum[] = "infimum";  // with its zero byte: 8 bytes

@@ -24,6 +24,8 @@ constexpr uint16_t kPageTypeIndex = 17855;  // a B-tree page
 // The root page of a clustered index altered instantly (columns added,
 // dropped or moved without rebuilding the table).
 constexpr uint16_t kPageTypeInstant = 18;
+// A page of the index of a tablespace's own table definitions (MySQL 8).
+constexpr uint16_t kPageTypeSdi = 17853;
 
 // Offsets of the FIL header and the INDEX page header.
 constexpr size_t kFilHeaderSize = 38;
@@ -79,7 +81,8 @@ enum class InnoRecordFormat : uint8_t { kNone, kRedundant, kCompact };
 // rewritten, by the compact flag of its heap count.
 InnoRecordFormat DetectRecordFormat(ByteView page);
 
-// True when the page's type makes it a B-tree page (an instant root counts).
+// True when the page's type makes it a B-tree page (an instant root and an
+// SDI index page count).
 bool IsIndexPageType(uint16_t type);
 
 // A tablespace file and its page count. Does not own the file.

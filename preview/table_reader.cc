@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "definitions/frm_reader.h"
+#include "definitions/sdi_definition.h"
 #include "engine/folder.h"
+#include "innodb/sdi.h"
 #include "myisam/myisam_rows.h"
 
 namespace qm {
@@ -52,7 +54,48 @@ uint64_t StoredNextAutoIncrement(const TableDefinition& def, const RowSource* ro
 
 bool CTableReader::ReadFrmFile(const std::string& path) {
   Close();
+  definitionFile_ = path;
   return qm::ReadFrmFile(path, collations_, &definition_, &frmError_);
+}
+
+namespace {
+
+// The definition of the table that the .ibd file at path describes in its
+// SDI.
+bool ReadIbdDefinition(const std::string& path, const std::string& tableName, const CollationTable& collations,
+                       TableDefinition* def, std::string* error) {
+  File file;
+  if (!file.Open(path)) {
+    *error = "the file cannot be opened";
+    return false;
+  }
+  Tablespace space(&file, PageCountOf(file));
+  std::vector<uint8_t> first;
+  if (!space.ReadPage(0, &first) || !TablespaceHasSdi(ByteView(first))) {
+    *error = "no .frm file, and the .ibd file carries no table definition (SDI)";
+    return false;
+  }
+  DamageReport damage;
+  std::string document = FindSdiTableDocument(ReadSdiRecords(space, &damage, path), tableName);
+  if (document.empty()) {
+    std::vector<std::string> details = damage.Details();
+    *error = "the table definitions (SDI) of the .ibd file hold no table" +
+             (details.empty() ? std::string() : " (" + details.front() + ")");
+    return false;
+  }
+  return ReadSdiDefinition(document, collations, def, error);
+}
+
+}  // namespace
+
+bool CTableReader::ReadTableDefinition(const std::string& base) {
+  const std::string frm = FindFileIgnoringCase(base + ".frm");
+  const std::string ibd = FindFileIgnoringCase(base + ".ibd");
+  if (PathExists(frm) || !PathExists(ibd)) return ReadFrmFile(frm);
+  Close();
+  definitionFile_ = ibd;
+  std::string name = base.substr(base.find_last_of("/\\") + 1);
+  return ReadIbdDefinition(ibd, name, collations_, &definition_, &frmError_);
 }
 
 std::unique_ptr<RowSource> CTableReader::OpenAnotherSource(const TableFiles& files, const SystemTablespace* system,
@@ -66,7 +109,7 @@ bool CTableReader::OpenRows(const TableFiles& files, const SystemTablespace* sys
   rows_.reset();
   if (definition_.m_columns.empty()) {
     if (sink)
-      sink->Report(DamageEvent{files.base + ".frm", 0, DamageUnit::kTable,
+      sink->Report(DamageEvent{definitionFile_.empty() ? files.base + ".frm" : definitionFile_, 0, DamageUnit::kTable,
                                "the definition cannot be read (" + frmError_ + ")"});
     return false;
   }
@@ -79,6 +122,7 @@ void CTableReader::Close() {
   rows_.reset();
   definition_ = TableDefinition();
   frmError_.clear();
+  definitionFile_.clear();
 }
 
 }  // namespace qm

@@ -52,6 +52,10 @@ class CTableReader {
   // (and closing its rows). False when it could not be read: frmError()
   // says why, definition() holds what was read before the failure.
   bool ReadFrmFile(const std::string& path);
+  // Reads the definition of the table whose files are base.*: its .frm
+  // file when there is one, else the table definition (SDI) that its .ibd
+  // file carries (MySQL 8 writes no .frm). As ReadFrmFile otherwise.
+  bool ReadTableDefinition(const std::string& base);
   // Opens the rows of the table whose definition is held. False when no
   // rows can be read (the reason went to sink). A table with an
   // AUTO_INCREMENT column also gets its next value, which the storage keeps
@@ -84,6 +88,8 @@ class CTableReader {
   const CollationTable& collations_;
   TableDefinition definition_;
   std::string frmError_;
+  // The file the held definition was read from (for reports).
+  std::string definitionFile_;
   std::string blobExportFolder_;
   RowSelection selection_ = RowSelection::kLive;
   std::unique_ptr<RowSource> rows_;

@@ -1,10 +1,13 @@
 #include "run/catalogue.h"
 
+#include <set>
+
 #include "definitions/file_name.h"
 #include "engine/byte_view.h"
 #include "engine/file.h"
 #include "engine/folder.h"
 #include "engine/text.h"
+#include "innodb/sdi.h"
 
 namespace qm {
 
@@ -28,6 +31,16 @@ std::string ExtensionOf(const std::string& name) {
 // name without its last four characters (".frm", ".TRG").
 std::string WithoutExtension4(const std::string& name) {
   return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+}
+
+// The bytes of page 0 of a tablespace the scan reads to tell a tablespace
+// carrying its table's definition (MySQL 8) from others.
+constexpr size_t kIbdProbeLength = 256;
+
+// True when the .ibd file at path carries table definitions (SDI).
+bool IbdCarriesDefinition(const std::string& path) {
+  std::vector<uint8_t> head;
+  return ReadFilePrefix(path, kIbdProbeLength, &head) && TablespaceHasSdi(ByteView(head));
 }
 
 bool InBounds(int64_t i, size_t size) { return i >= 0 && static_cast<uint64_t>(i) < size; }
@@ -119,6 +132,7 @@ bool HoldsCatalogueFiles(const std::string& folder) {
     if (e.is_directory) continue;
     std::string ext = ExtensionOf(e.name);
     if (ext == "frm" || ext == "trg") return true;
+    if (ext == "ibd" && IbdCarriesDefinition(JoinPath(folder, e.name))) return true;
   }
   return false;
 }
@@ -150,22 +164,35 @@ void ScanDatabaseFolder(Catalogue* cat, const std::string& folder, NodeId tables
   NodeId viewsNode = kNoNode;
   NodeId triggersNode = kNoNode;
 
-  for (const FolderEntry& e : ListPattern(pattern)) {
+  const std::vector<FolderEntry> entries = ListPattern(pattern);
+  // Tables with a .frm file; a MySQL 8 table has none, its .ibd file
+  // carries its definition.
+  std::set<std::string> withFrm;
+  for (const FolderEntry& e : entries)
+    if (!e.is_directory && ExtensionOf(e.name) == "frm") withFrm.insert(ToLowerAscii(WithoutExtension4(e.name)));
+  auto addTable = [&](const std::string& name) {
+    cat->m_tables.push_back(TableEntry{static_cast<int32_t>(databaseIndex), name});
+    size_t entry = cat->m_tables.size() - 1;
+    NodeId table = cat->AddNode(NodeKind::kTable, DecodeFileName(name), kIconFolder,
+                                static_cast<int64_t>(cat->m_tables.size()), tablesNode, entry);
+    cat->AddNode(NodeKind::kKeys, kKeysLabel, kIconKeys, ITEM_KEYS, table, entry);
+  };
+
+  for (const FolderEntry& e : entries) {
     if (stop && stop->load()) return;
     if (e.is_directory) continue;
     std::string ext = ExtensionOf(e.name);
-    if (ext == "frm") {
+    if (ext == "ibd") {
+      if (!withFrm.count(ToLowerAscii(WithoutExtension4(e.name))) &&
+          IbdCarriesDefinition(JoinPath(folder, e.name)))
+        addTable(WithoutExtension4(e.name));
+    } else if (ext == "frm") {
       std::string path = JoinPath(folder, e.name);
       std::vector<uint8_t> head;
       if (!ReadFilePrefix(path, kFrmProbeLength, &head)) continue;
       ByteView probe(head);
       if (probe.has(0, 2) && probe.u8(0) == 0xFE && probe.u8(1) == 0x01) {
-        std::string name = WithoutExtension4(e.name);
-        cat->m_tables.push_back(TableEntry{static_cast<int32_t>(databaseIndex), name});
-        size_t entry = cat->m_tables.size() - 1;
-        NodeId table = cat->AddNode(NodeKind::kTable, DecodeFileName(name), kIconFolder,
-                                    static_cast<int64_t>(cat->m_tables.size()), tablesNode, entry);
-        cat->AddNode(NodeKind::kKeys, kKeysLabel, kIconKeys, ITEM_KEYS, table, entry);
+        addTable(WithoutExtension4(e.name));
       } else if (probe.starts_with("TYPE=VIEW")) {
         if (viewsNode == kNoNode)
           viewsNode = cat->AddNode(NodeKind::kGroup, kViewsLabel, kIconViews, ITEM_VIEWS, databaseNode);

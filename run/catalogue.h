@@ -29,7 +29,7 @@ constexpr int kIconTriggers = 21;
 
 struct TableEntry {
   int32_t databaseIndex = 0;  // position in m_databaseFolders
-  std::string name;           // the .frm file name without its extension, as stored
+  std::string name;           // the .frm (or .ibd) file name without its extension, as stored
 };
 
 struct TriggerEntry {
@@ -85,7 +85,8 @@ struct Catalogue {
 };
 
 // True when folder holds a file the scan of a database folder lists (a
-// .frm or .TRG file, in any case).
+// .frm or .TRG file, in any case, or an .ibd file that carries its table's
+// definition).
 bool HoldsCatalogueFiles(const std::string& folder);
 
 // Appends the database folders that pattern ("folder/*.*") lists.
@@ -96,7 +97,9 @@ void FindDatabaseFolders(const std::string& pattern, Catalogue* catalogue);
 // folder path without a separator) and sets *tablesNode.
 NodeId AddDatabaseNodes(Catalogue* catalogue, size_t databaseIndex, NodeId dataNode, NodeId* tablesNode);
 
-// Lists a database folder: its tables (.frm files of a table definition),
+// Lists a database folder: its tables (.frm files of a table definition, and
+// .ibd files without a .frm that carry their table's definition, as MySQL 8
+// writes them),
 // views (.frm files of a view) and trigger files, with their nodes. Reads
 // only the first bytes of each .frm. A set *stop ends the listing between
 // entries.

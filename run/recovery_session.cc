@@ -319,7 +319,7 @@ int RecoverySession::OnCatalogueItemClick(TreeItem item) {
 }
 
 void RecoverySession::ShowStructureListing(const CatalogueNode& keys) {
-  m_reader.ReadFrmFile(m_catalogue.TableBasePath(keys.entry) + ".frm");
+  m_reader.ReadTableDefinition(m_catalogue.TableBasePath(keys.entry));
   std::vector<std::vector<std::string>> rows = StructureListing(m_reader.definition(), m_app.m_collations);
   m_reader.Close();
   size_t count = rows.size();
@@ -338,7 +338,7 @@ void RecoverySession::ShowStructureListing(const CatalogueNode& keys) {
 void RecoverySession::ReadTable(size_t tableIndex, const std::string& label) {
   TableFiles files{m_catalogue.TableBasePath(tableIndex), m_catalogue.TableDictionaryName(tableIndex)};
   m_shownFiles = files;
-  m_reader.ReadFrmFile(files.base + ".frm");
+  m_reader.ReadTableDefinition(files.base);
   m_reader.OpenRows(files, &m_system, m_externalValues, &m_damage);
   m_pager.Start(m_reader.rows());
   m_showsTableRows = true;

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           mariadb-server mariadb-client libmariadb-dev
+          zlib1g-dev nlohmann-json3-dev
           qt6-base-dev qt6-base-dev-tools)
 
 missing=()

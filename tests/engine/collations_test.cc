@@ -124,5 +124,27 @@ TEST(CollationTable, CurrentFolderComesFirst) {
   ASSERT_EQ(chdir(previous), 0);
 }
 
+// The utf8mb4 collations only MySQL 8 numbers are known without the file;
+// a record of the file takes precedence.
+TEST(CollationTable, MySql8CollationsAreKnown) {
+  CollationTable table;
+  const struct {
+    uint32_t number;
+    const char* name;
+  } cases[] = {{255, "utf8mb4_0900_ai_ci"}, {278, "utf8mb4_0900_as_cs"}, {309, "utf8mb4_0900_bin"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    const CHARSETDEF& def = table.Lookup(c.number);
+    EXPECT_EQ(def.collationName, c.name);
+    EXPECT_EQ(def.charsetName, "utf8mb4");
+    EXPECT_EQ(def.minBytes, 1u);
+    EXPECT_EQ(def.maxBytes, 4u);
+  }
+  EXPECT_EQ(table.Lookup(272).maxBytes, 0u);  // no collation of MySQL 8 has it
+  EXPECT_EQ(table.Lookup(310).maxBytes, 0u);
+  table.Add(255, CHARSETDEF{1, 3, "other", "utf8mb3"});
+  EXPECT_EQ(table.Lookup(255).maxBytes, 3u);
+}
+
 }  // namespace
 }  // namespace qm
