@@ -1,5 +1,7 @@
 #include "innodb/external_value.h"
 
+#include "innodb/zip_blob.h"
+
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +28,7 @@ ExternalReference ReadExternalReference(ByteView field) {
 
 uint64_t ReadExternalValue(const Tablespace& space, const ExternalReference& reference,
                            const ExternalSink& sink) {
+  if (space.flags().zip) return ReadZipExternalValue(space, reference, sink);
   std::vector<uint8_t> buffer;
   std::unordered_set<uint32_t> visited;
   uint64_t delivered = 0;

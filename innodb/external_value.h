@@ -33,6 +33,8 @@ using ExternalSink = std::function<bool(ByteView part)>;
 // page beyond the file or seen before, when a part header would run past its
 // page, or when the reference's length is reached; a part running past its
 // page is cut at the page end. Returns the number of bytes delivered.
+// The values of a ROW_FORMAT=COMPRESSED tablespace are read as
+// ReadZipExternalValue reads them.
 uint64_t ReadExternalValue(const Tablespace& space, const ExternalReference& reference,
                            const ExternalSink& sink);
 

@@ -230,7 +230,7 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
   const bool inTableFile = tableFile_.Open(ibdPath);
   const bool haveSystem = system && system->IsOpen();
   if (inTableFile) {
-    space_ = Tablespace(&tableFile_, PageCountOf(tableFile_));
+    space_ = Tablespace::OfFile(&tableFile_);
     fileName_ = ibdPath;
   } else if (haveSystem) {
     space_ = system->space();
@@ -289,7 +289,7 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
     // the walk starts at the first leaf the levels above name.
     leaf = leaves_.first();
   } else if (leaf == 0) {
-    Damage(uint64_t{root} * kInnoPageSize, DamageUnit::kTable,
+    Damage(space_.PageOffset(root), DamageUnit::kTable,
            "the clustered index root (page " + std::to_string(root) + ") leads to no leaf page");
     return false;
   }
@@ -361,7 +361,7 @@ void InnoDbRowSource::ReadRows(const RowBookmark& from, size_t endPlace, RowBatc
     MakeRow(def_, columns_, fieldless_, defaults_, record, collations_, externals, blobExportFolder_, &chainBroken,
             &batch->NextRow());
     if (chainBroken)
-      Damage(uint64_t{record.page} * kInnoPageSize + record.origin, DamageUnit::kChain,
+      Damage(space_.PageOffset(record.page) + record.origin, DamageUnit::kChain,
              "the BLOB page chain of a value ends early (the value is cut short)");
   }
   if (batch->filled() == maxRowsPerBatch && walk.Next(&record) && inRange(record)) {
