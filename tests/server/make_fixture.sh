@@ -65,17 +65,6 @@ case $outdir in
   ""|/) echo "$(basename "$0"): refusing OUTDIR '$outdir'" >&2; exit 1 ;;
 esac
 
-# The page compression providers the installed server has (packages of
-# their own): loaded, so that tables can be made with each.
-mariadbd=$(qm_find_program mariadbd mysqld) || qm_fail "mariadbd not found"
-plugin_dir=$("$mariadbd" --no-defaults --verbose --help 2>/dev/null |
-             awk '$1 == "plugin-dir" { print $2 }') || true
-for provider in lz4 lzo lzma bzip2 snappy; do
-  if [ -n "$plugin_dir" ] && [ -f "$plugin_dir/provider_$provider.so" ]; then
-    server_options+=("--plugin-load-add=provider_$provider")
-  fi
-done
-
 workdir=$(qm_make_workdir qmfx)
 trap 'qm_server_kill; rm -rf "$workdir"' EXIT
 trap 'exit 1' INT TERM

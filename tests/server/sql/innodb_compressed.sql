@@ -139,7 +139,8 @@ SET GLOBAL innodb_compression_algorithm = 'zlib';
 CALL page_compressed('page_zlib', '');
 CALL page_compressed('page_zlib_1', 'PAGE_COMPRESSION_LEVEL=1');
 CALL page_compressed('page_zlib_9', 'PAGE_COMPRESSION_LEVEL=9');
--- The tablespace format before full_crc32: each page names its algorithm.
+-- The tablespace format before full_crc32: each page names its algorithm,
+-- the one set when the page was written (so the pages may mix algorithms).
 SET GLOBAL innodb_checksum_algorithm = 'crc32';
 CALL page_compressed('page_zlib_crc32', '');
 SET GLOBAL innodb_checksum_algorithm = 'full_crc32';
