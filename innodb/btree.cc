@@ -213,7 +213,7 @@ LeafOrder ListLeafPages(const Tablespace& space, uint32_t root, const CompactInd
       else if (named[child])
         bad = "node pointer to page " + std::to_string(child) + " named before";
       if (!bad.empty()) {
-        ReportTo(sink, fileName, at + origin, DamageUnit::kPage, std::move(bad));
+        ReportTo(sink, fileName, space.RecordOffset(pending.page, origin), DamageUnit::kPage, std::move(bad));
         complete = false;
         continue;
       }
@@ -408,7 +408,7 @@ bool LeafWalk::Next(LeafRecord* record) {
     if (!ok || (compact && !leafStatus)) {
       // A delete-marked record is no row: its damage skips nothing.
       if (!(record->header.infoBits & kInfoDeleted))
-        Report(space_.PageOffset(page_) + origin, DamageUnit::kRecord,
+        Report(space_.RecordOffset(page_, origin), DamageUnit::kRecord,
                compact && !leafStatus
                    ? "record of status " + std::to_string(record->header.status) + " on a leaf page"
                    : std::string("record fields do not fit the page"));

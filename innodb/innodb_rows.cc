@@ -361,7 +361,7 @@ void InnoDbRowSource::ReadRows(const RowBookmark& from, size_t endPlace, RowBatc
     MakeRow(def_, columns_, fieldless_, defaults_, record, collations_, externals, blobExportFolder_, &chainBroken,
             &batch->NextRow());
     if (chainBroken)
-      Damage(space_.PageOffset(record.page) + record.origin, DamageUnit::kChain,
+      Damage(space_.RecordOffset(record.page, record.origin), DamageUnit::kChain,
              "the BLOB page chain of a value ends early (the value is cut short)");
   }
   if (batch->filled() == maxRowsPerBatch && walk.Next(&record) && inRange(record)) {

@@ -82,7 +82,7 @@ bool Tablespace::ReadStoredPage(uint64_t page, std::vector<uint8_t>* buffer) con
 
 bool Tablespace::ReadPage(uint64_t page, std::vector<uint8_t>* buffer, std::string* problem) const {
   if (problem) problem->clear();
-  if (!flags_.zip && !flags_.pageCompressed) {
+  if (!flags_.zip && !flags_.pageCompressed && flags_.logicalPageSize == kInnoPageSize) {
     if (!ReadStoredPage(page, buffer)) return false;
     buffer->resize(kInnoPageSize, 0);
     return true;

@@ -110,6 +110,11 @@ class Tablespace {
   size_t physicalPageSize() const { return flags_.physicalPageSize; }
   // Where page starts in the file.
   uint64_t PageOffset(uint64_t page) const { return page * flags_.physicalPageSize; }
+  // Where the record at origin of page lies in the file: the page's start
+  // when pages are stored compressed (the record has no place of its own).
+  uint64_t RecordOffset(uint64_t page, uint16_t origin) const {
+    return PageOffset(page) + (flags_.zip || flags_.pageCompressed ? 0 : origin);
+  }
 
   // Reads page into *buffer (resized to 16 KiB; a short read leaves zeros),
   // decompressed when it is stored compressed. A page that does not

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 namespace qm {
 namespace {
@@ -103,8 +102,8 @@ bool DecodeFields(const uint8_t* b, const uint8_t* end, bool leaf, ZipIndex* ind
 // The shape of a record from its extra bytes: extraByte(k) is the k-th
 // byte before the fixed header (the first NULL-bitmap byte is 0), or -1
 // past what is there.
-bool ShapeOf(const std::function<int(size_t)>& extraByte, const ZipIndex& index, bool nodePointer,
-             RecordShape* shape) {
+template <typename ExtraByte>
+bool ShapeOf(const ExtraByte& extraByte, const ZipIndex& index, bool nodePointer, RecordShape* shape) {
   shape->fields.clear();
   shape->anyExternal = false;
   size_t nullBit = 0;
