@@ -34,7 +34,9 @@ bool Inflate(unsigned algorithm, const uint8_t* in, size_t inSize, std::vector<u
       return ready && lzo1x_decompress_safe(in, inSize, out->data(), &got, nullptr) == LZO_E_OK && got == want;
     }
     case PageAlgorithm::kLzma: {
-      uint64_t memoryLimit = UINT64_MAX;
+      // The server's presets use dictionaries of 64 MiB at most; a
+      // stream asking for more is no page of it.
+      uint64_t memoryLimit = uint64_t{128} << 20;
       size_t inPos = 0;
       size_t outPos = 0;
       return lzma_stream_buffer_decode(&memoryLimit, 0, nullptr, in, &inPos, inSize, out->data(), &outPos,

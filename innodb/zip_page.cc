@@ -168,7 +168,7 @@ class Rebuild {
     return false;
   }
   uint16_t ZipU16(size_t at) const {
-    return at + 2 <= zip_.size() ? static_cast<uint16_t>(zip_[at] << 8 | zip_[at + 1]) : 0;
+    return at + 2 <= zip_.size() ? static_cast<uint16_t>(zip_[at] << 8 | zip_[at + 1]) : uint16_t{0};
   }
   uint16_t PageU16(size_t at) const { return static_cast<uint16_t>(page_[at] << 8 | page_[at + 1]); }
   void PutU16(size_t at, unsigned v) {
@@ -380,6 +380,9 @@ bool Rebuild::RestoreApart() {
   const bool clustered = leaf_ && index_.trxColumn != kNoColumn;
   if (leaf_ && !clustered) return true;
   size_t storage = zip_.size() - 2 * nDense_;
+  // The stream's end was checked to leave room for these (InflateRecords).
+  const size_t perRecord = leaf_ ? kSystemColumns : kChildNumber;
+  if (storage < logEnd_ + nDense_ * perRecord) return Fail("columns kept apart overlap the log");
   size_t externs = leaf_ ? storage - nDense_ * kSystemColumns : 0;
   RecordShape shape;
   for (size_t i = 0; i < nDense_; ++i) {
@@ -392,15 +395,18 @@ bool Rebuild::RestoreApart() {
       continue;
     }
     if (index_.trxColumn >= shape.fields.size()) return Fail("no DB_TRX_ID in a record");
+    const FieldPlace& trx = shape.fields[index_.trxColumn];
+    if (trx.length < kSystemColumns || trx.null || trx.external) return Fail("no DB_TRX_ID in a record");
     storage -= kSystemColumns;
     if (storage < logEnd_) return Fail("system columns overlap the log");
-    std::memcpy(page_.data() + rec + shape.fields[index_.trxColumn].offset, zip_.data() + storage, kSystemColumns);
+    std::memcpy(page_.data() + rec + trx.offset, zip_.data() + storage, kSystemColumns);
     if (!shape.anyExternal) continue;
     bool live = true;
     for (size_t j = nRecs_; j < nDense_; ++j)
       if (Dense(j) == rec) live = false;
     for (const FieldPlace& place : shape.fields) {
       if (!place.external) continue;
+      if (place.length < kReference) return Fail("external field shorter than its reference");
       const size_t to = rec + place.offset + place.length - kReference;
       if (!live) {
         std::memset(page_.data() + to, 0, kReference);

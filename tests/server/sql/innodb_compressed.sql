@@ -103,6 +103,13 @@ BEGIN
   SET @statement = CONCAT('INSERT INTO ', name, ' (', columns, ') SELECT ', columns,
                           ' FROM all_types');
   PREPARE s FROM @statement; EXECUTE s; DEALLOCATE PREPARE s;
+  -- Rows changed and deleted afterwards: records rewritten in place (the
+  -- modification log of compressed pages), delete-marked and freed ones.
+  SET @statement = CONCAT('UPDATE ', name, ' SET v_utf8 = CONCAT(''changed '', id), i = -i',
+                          ' WHERE id % 13 = 0');
+  PREPARE s FROM @statement; EXECUTE s; DEALLOCATE PREPARE s;
+  SET @statement = CONCAT('DELETE FROM ', name, ' WHERE id % 17 = 0');
+  PREPARE s FROM @statement; EXECUTE s; DEALLOCATE PREPARE s;
 END//
 -- page_compressed(name, options): a PAGE_COMPRESSED copy, which the server
 -- makes only in a tablespace of its own.
