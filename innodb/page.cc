@@ -82,28 +82,29 @@ bool Tablespace::ReadStoredPage(uint64_t page, std::vector<uint8_t>* buffer) con
 
 bool Tablespace::ReadPage(uint64_t page, std::vector<uint8_t>* buffer, std::string* problem) const {
   if (problem) problem->clear();
-  if (!flags_.zip && !flags_.pageCompressed && flags_.logicalPageSize == kInnoPageSize) {
-    if (!ReadStoredPage(page, buffer)) return false;
+  if (!ReadStoredPage(page, buffer)) {
+    buffer->assign(kInnoPageSize, 0);
+    return false;
+  }
+  // Pages of the older PAGE_COMPRESSED form say so by their type whatever
+  // the flags say (servers of 10.1 wrote other flags).
+  const bool zipIndex = flags_.zip && IsIndexPageType(ReadFilHeader(ByteView(*buffer)).pageType);
+  const bool pageCompressed = IsPageCompressed(ByteView(*buffer), flags_);
+  if (flags_.logicalPageSize == kInnoPageSize && !zipIndex && !pageCompressed) {
     buffer->resize(kInnoPageSize, 0);
     return true;
   }
   std::vector<uint8_t> stored;
-  if (!ReadStoredPage(page, &stored)) {
-    buffer->assign(kInnoPageSize, 0);
-    return false;
-  }
+  stored.swap(*buffer);
   ByteView view(stored);
   std::string why;
   if (flags_.logicalPageSize != kInnoPageSize) {
     buffer->assign(kInnoPageSize, 0);
     why = "pages of " + std::to_string(flags_.logicalPageSize) + " bytes are not read";
-  } else if (flags_.zip && IsIndexPageType(ReadFilHeader(view).pageType)) {
+  } else if (zipIndex) {
     DecompressZipPage(view, buffer, &why);
-  } else if (flags_.pageCompressed && IsPageCompressed(view, flags_)) {
-    DecompressPageCompressed(view, flags_, buffer, &why);
   } else {
-    stored.resize(kInnoPageSize, 0);
-    buffer->swap(stored);
+    DecompressPageCompressed(view, flags_, buffer, &why);
   }
   if (problem) *problem = std::move(why);
   return true;

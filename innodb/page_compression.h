@@ -62,7 +62,8 @@ struct SpaceFlags {
 SpaceFlags ReadSpaceFlags(ByteView page0);
 
 // Whether page (read at its 16 KiB stride) is a PAGE_COMPRESSED page of a
-// tablespace with flags.
+// tablespace with flags: in full_crc32 form when the flags name an
+// algorithm, in the older form by its page type alone.
 bool IsPageCompressed(ByteView page, const SpaceFlags& flags);
 
 // Decompresses a PAGE_COMPRESSED page into *out (16 KiB). False, with the
