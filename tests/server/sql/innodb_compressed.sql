@@ -132,6 +132,15 @@ BEGIN
   END IF;
   SET GLOBAL innodb_compression_algorithm = 'zlib';
 END//
+-- add_instantly(): a column added instantly to a PAGE_COMPRESSED table (the
+-- metadata record and its field defaults on compressed pages).
+CREATE PROCEDURE add_instantly()
+BEGIN
+  IF @@GLOBAL.innodb_file_per_table THEN
+    ALTER TABLE page_zlib_1 ADD COLUMN added VARCHAR(10) NOT NULL DEFAULT 'seven', ALGORITHM=INSTANT;
+    UPDATE page_zlib_1 SET added = CONCAT('new ', id) WHERE id % 5 = 0;
+  END IF;
+END//
 DELIMITER ;
 
 -- ROW_FORMAT=COMPRESSED at each compressed page size.
@@ -146,6 +155,7 @@ SET GLOBAL innodb_compression_algorithm = 'zlib';
 CALL page_compressed('page_zlib', '');
 CALL page_compressed('page_zlib_1', 'PAGE_COMPRESSION_LEVEL=1');
 CALL page_compressed('page_zlib_9', 'PAGE_COMPRESSION_LEVEL=9');
+CALL add_instantly();
 -- The tablespace format before full_crc32: each page names its algorithm,
 -- the one set when the page was written (so the pages may mix algorithms).
 SET GLOBAL innodb_checksum_algorithm = 'crc32';
@@ -161,3 +171,4 @@ CALL page_compressed_with('snappy');
 DROP PROCEDURE copy_of;
 DROP PROCEDURE page_compressed;
 DROP PROCEDURE page_compressed_with;
+DROP PROCEDURE add_instantly;
