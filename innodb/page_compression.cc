@@ -7,6 +7,8 @@
 #include <snappy-c.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace qm {
 namespace {
 
@@ -119,8 +121,40 @@ SpaceFlags ReadSpaceFlags(ByteView page0) {
 bool IsPageCompressed(ByteView page, const SpaceFlags& flags) {
   const uint16_t type = page.u16be(24);
   if (flags.fullCrc32) return flags.pageCompressed && (type & 0x8000) != 0;
-  return type == kPageTypePageCompressed || type == kPageTypePageCompressedEncrypted;
+  return type == kPageTypePageCompressed || type == kPageTypePageCompressedEncrypted ||
+         (type >= kPageTypeMySqlCompressed && type <= kPageTypeMySqlEncryptedRtree);
 }
+
+namespace {
+
+// A page of MySQL's page compression: the FIL header as it is, the page's
+// own type back, the rest inflated after it.
+bool DecompressMySqlPage(ByteView page, std::vector<uint8_t>* out, std::string* problem) {
+  const uint16_t type = page.u16be(24);
+  if (type != kPageTypeMySqlCompressed) return Fail(problem, "page is encrypted (MySQL)");
+  if (page.u8(26) != 1) return Fail(problem, "MySQL-compressed page of version " + std::to_string(page.u8(26)));
+  const unsigned algorithm = page.u8(27);
+  const size_t original = page.u16be(30);
+  const size_t length = page.u16be(32);
+  constexpr size_t kData = 38;
+  if (original == 0 || original > kPageSize - kData || length == 0 || length > kPageSize - kData)
+    return Fail(problem, "MySQL-compressed page of impossible lengths");
+  // MySQL numbers zlib and lz4 as the older form does.
+  if (algorithm != 1 && algorithm != 2)
+    return Fail(problem, "MySQL page compressed with unknown " + PageAlgorithmName(algorithm));
+  if (!page.has(kData, length)) return Fail(problem, "compressed page cut short");
+  std::vector<uint8_t> in = Bytes(page.sub(kData, length));
+  std::vector<uint8_t> data(original);
+  if (!Inflate(algorithm, in.data(), in.size(), &data))
+    return Fail(problem, PageAlgorithmName(algorithm) + "-compressed page (MySQL) does not decompress");
+  for (size_t i = 0; i < kData; ++i) (*out)[i] = page.u8(i);
+  (*out)[24] = static_cast<uint8_t>(page.u16be(28) >> 8);
+  (*out)[25] = static_cast<uint8_t>(page.u16be(28));
+  std::copy(data.begin(), data.end(), out->begin() + kData);
+  return true;
+}
+
+}  // namespace
 
 bool DecompressPageCompressed(ByteView page, const SpaceFlags& flags, std::vector<uint8_t>* out,
                               std::string* problem) {
@@ -144,6 +178,8 @@ bool DecompressPageCompressed(ByteView page, const SpaceFlags& flags, std::vecto
     start = kFullCrc32StreamAt;
     if (end <= start) return Fail(problem, "compressed page of impossible size");
     length = end - start;
+  } else if (type >= kPageTypeMySqlCompressed && type <= kPageTypeMySqlEncryptedRtree) {
+    return DecompressMySqlPage(page, out, problem);
   } else {
     if (type == kPageTypePageCompressedEncrypted)
       return Fail(problem, "page is encrypted (PAGE_COMPRESSED and encrypted)");

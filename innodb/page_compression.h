@@ -14,6 +14,11 @@
 //   page type 34354; the algorithm is in bytes 26..33, the stream length
 //   in bytes 38..39 and the stream starts at 40. Type 37401 marks a page
 //   that was also encrypted.
+// MySQL (5.7 and later, COMPRESSION='zlib' or 'lz4') marks a compressed page
+// with page type 14: at 26 a version (1), the algorithm (1 zlib, 2 lz4),
+// the page's own type (2 bytes), the length of its bytes after the FIL
+// header and the stream's length (2 bytes each); the stream starts at 38.
+// Types 15, 16 and 17 mark its encrypted pages.
 #ifndef QUARRIMEND_INNODB_PAGE_COMPRESSION_H_
 #define QUARRIMEND_INNODB_PAGE_COMPRESSION_H_
 
@@ -28,6 +33,10 @@ namespace qm {
 
 constexpr uint16_t kPageTypePageCompressed = 34354;
 constexpr uint16_t kPageTypePageCompressedEncrypted = 37401;
+constexpr uint16_t kPageTypeMySqlCompressed = 14;
+constexpr uint16_t kPageTypeMySqlEncrypted = 15;
+constexpr uint16_t kPageTypeMySqlCompressedEncrypted = 16;
+constexpr uint16_t kPageTypeMySqlEncryptedRtree = 17;
 
 // The algorithms' numbers, as both forms store them.
 enum class PageAlgorithm : uint8_t {
@@ -63,7 +72,8 @@ SpaceFlags ReadSpaceFlags(ByteView page0);
 
 // Whether page (read at its 16 KiB stride) is a PAGE_COMPRESSED page of a
 // tablespace with flags: in full_crc32 form when the flags name an
-// algorithm, in the older form by its page type alone.
+// algorithm, in the older form and MySQL's (encrypted ones included) by its
+// page type alone.
 bool IsPageCompressed(ByteView page, const SpaceFlags& flags);
 
 // Decompresses a PAGE_COMPRESSED page into *out (16 KiB). False, with the

@@ -1,12 +1,16 @@
 // The tablespace flags of page 0 and what they make of the pages read.
 #include <gtest/gtest.h>
 
+#include <lz4.h>
+#include <zlib.h>
+
 #include <string>
 #include <vector>
 
 #include "innodb/page.h"
 #include "innodb/page_compression.h"
 #include "innodb/zip_page.h"
+#include "tests/innodb/page_image.h"
 
 namespace qm {
 namespace {
@@ -117,6 +121,74 @@ TEST(CompressedPages, ZipPagesThatCannotBeRebuiltAreRefused) {
     EXPECT_FALSE(DecompressZipPage(ByteView(zip), &page, &problem));
     EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
     EXPECT_EQ(page, std::vector<uint8_t>(kInnoPageSize, 0));
+  }
+}
+
+// MySQL's page compression (a server of MariaDB does not write it): an
+// index page compressed into MySQL's layout reads back as it was, its FIL
+// header (which then holds the compression's control bytes at 26..33) and
+// page type included.
+TEST(MySqlCompressedPages, ReadBackAsTheyWere) {
+  testing_util::PageImage original(3, true);
+  for (uint32_t id = 1; id <= 40; ++id) {
+    std::string data(17, '\0');
+    data[3] = static_cast<char>(id);
+    original.AddCompact({0x00, 0x03}, 0, 0, data + "abc");
+  }
+  const std::vector<uint8_t>& plain = original.bytes();
+  struct Case {
+    const char* name;
+    uint8_t algorithm;
+    uint8_t version;
+    uint16_t type;
+    const char* problem;  // empty: reads back
+  } cases[] = {
+      {"zlib", 1, 1, 14, ""},
+      {"lz4", 2, 1, 14, ""},
+      {"another algorithm", 3, 1, 14, "MySQL page compressed with unknown lzo"},
+      {"another version", 1, 2, 14, "MySQL-compressed page of version 2"},
+      {"compressed and encrypted", 1, 1, 16, "page is encrypted (MySQL)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t original_size = kInnoPageSize - 38;
+    std::vector<uint8_t> stream(compressBound(original_size) + LZ4_compressBound(static_cast<int>(original_size)));
+    size_t length = 0;
+    if (c.algorithm == 2) {
+      length = static_cast<size_t>(LZ4_compress_default(reinterpret_cast<const char*>(plain.data() + 38),
+                                                        reinterpret_cast<char*>(stream.data()),
+                                                        static_cast<int>(original_size),
+                                                        static_cast<int>(stream.size())));
+    } else {
+      uLongf got = static_cast<uLongf>(stream.size());
+      ASSERT_EQ(compress2(stream.data(), &got, plain.data() + 38, original_size, 6), Z_OK);
+      length = got;
+    }
+    std::vector<uint8_t> stored(kInnoPageSize, 0);
+    std::copy(plain.begin(), plain.begin() + 38, stored.begin());
+    testing_util::PutBe(&stored, 24, c.type, 2);
+    testing_util::PutBe(&stored, 26, c.version, 1);
+    testing_util::PutBe(&stored, 27, c.algorithm, 1);
+    testing_util::PutBe(&stored, 28, 17855, 2);
+    testing_util::PutBe(&stored, 30, original_size, 2);
+    testing_util::PutBe(&stored, 32, length, 2);
+    std::copy(stream.begin(), stream.begin() + static_cast<long>(length), stored.begin() + 38);
+
+    std::vector<uint8_t> image = PageZero(0x21, kInnoPageSize);  // MySQL's DYNAMIC tablespace
+    image.resize(3 * kInnoPageSize, 0);
+    image.insert(image.end(), stored.begin(), stored.end());
+    Tablespace space{ByteView(image)};
+    std::vector<uint8_t> page;
+    std::string problem;
+    ASSERT_TRUE(space.ReadPage(3, &page, &problem));
+    EXPECT_EQ(problem, c.problem);
+    if (*c.problem) {
+      EXPECT_EQ(page, std::vector<uint8_t>(kInnoPageSize, 0));
+      continue;
+    }
+    std::vector<uint8_t> expected = plain;
+    std::copy(stored.begin() + 26, stored.begin() + 34, expected.begin() + 26);
+    EXPECT_EQ(page, expected);
   }
 }
 
