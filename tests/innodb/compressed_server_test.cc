@@ -108,15 +108,23 @@ TEST_F(CompressedServerTest, TablesAreStoredAsTheirNamesSay) {
     size_t physical;
     bool fullCrc32;
     unsigned algorithm;  // of a full_crc32 PAGE_COMPRESSED tablespace
+    bool externals;      // values on BLOB pages
   } cases[] = {
-      {"zip1", false, true, 1024, false, 0},        {"zip2", false, true, 2048, false, 0},
-      {"zip4", false, true, 4096, false, 0},        {"zip8", false, true, 8192, false, 0},
-      {"zip16", false, true, 16384, false, 0},      {"page_zlib", false, false, 16384, true, 1},
-      {"page_zlib_1", false, false, 16384, true, 1}, {"page_zlib_9", false, false, 16384, true, 1},
-      {"page_zlib_crc32", false, false, 16384, false, 0},
-      {"page_lz4", true, false, 16384, true, 2},    {"page_lzo", true, false, 16384, true, 3},
-      {"page_lzma", true, false, 16384, true, 4},   {"page_bzip2", true, false, 16384, true, 5},
-      {"page_snappy", true, false, 16384, true, 6},
+      {"zip1", false, true, 1024, false, 0, true},
+      {"zip2", false, true, 2048, false, 0, true},
+      {"zip4", false, true, 4096, false, 0, true},
+      {"zip8", false, true, 8192, false, 0, true},
+      {"zip16", false, true, 16384, false, 0, true},
+      {"zip_string_key", false, true, 1024, false, 0, false},
+      {"page_zlib", false, false, 16384, true, 1, true},
+      {"page_zlib_1", false, false, 16384, true, 1, true},
+      {"page_zlib_9", false, false, 16384, true, 1, true},
+      {"page_zlib_crc32", false, false, 16384, false, 0, true},
+      {"page_lz4", true, false, 16384, true, 2, true},
+      {"page_lzo", true, false, 16384, true, 3, true},
+      {"page_lzma", true, false, 16384, true, 4, true},
+      {"page_bzip2", true, false, 16384, true, 5, true},
+      {"page_snappy", true, false, 16384, true, 6, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
@@ -137,10 +145,12 @@ TEST_F(CompressedServerTest, TablesAreStoredAsTheirNamesSay) {
       compressed += IsPageCompressed(ByteView(stored), flags);
       zipBlobs += ReadFilHeader(ByteView(stored)).pageType == kPageTypeZipBlob;
     }
-    if (c.zip)
+    if (c.zip && c.externals) {
       EXPECT_GT(zipBlobs, 0u) << "no value on compressed BLOB pages";
-    else
+    }
+    if (!c.zip) {
       EXPECT_GT(compressed, 10u) << "hardly a page compressed";
+    }
   }
 }
 

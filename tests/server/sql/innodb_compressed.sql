@@ -150,6 +150,17 @@ CALL copy_of('zip4', 'ROW_FORMAT=COMPRESSED KEY_BLOCK_SIZE=4');
 CALL copy_of('zip8', 'ROW_FORMAT=COMPRESSED KEY_BLOCK_SIZE=8');
 CALL copy_of('zip16', 'ROW_FORMAT=COMPRESSED KEY_BLOCK_SIZE=16');
 
+-- A key of a string and a number: node pointers of variable length, with
+-- the string's length bytes, on compressed pages.
+CREATE TABLE zip_string_key (
+  k VARCHAR(40) NOT NULL, n INT NOT NULL, note VARCHAR(100) NULL,
+  PRIMARY KEY (k, n)
+) ENGINE=InnoDB ROW_FORMAT=COMPRESSED KEY_BLOCK_SIZE=1;
+INSERT INTO zip_string_key
+WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 900)
+SELECT CONCAT(REPEAT('key', n % 5), ' ', n % 53), n, IF(n % 4 = 0, NULL, CONCAT('note ', n))
+FROM seq;
+
 -- PAGE_COMPRESSED with zlib at the default level and at levels 1 and 9.
 SET GLOBAL innodb_compression_algorithm = 'zlib';
 CALL page_compressed('page_zlib', '');
