@@ -482,8 +482,8 @@ bool Rebuild::Run(std::string* problem) {
       inflateEnd(&stream_);
       return Fail("field descriptions of the compressed page do not decode");
     }
+    // The records' bytes come over the field descriptions.
     stream_.next_out = page_.data() + kRecordsStart;
-    std::memset(page_.data() + kRecordsStart, 0, kPageSize - kRecordsStart - kTrailer - 2 * PageU16(38));
     done = InflateRecords();
     inflateEnd(&stream_);
     if (!done) return false;
