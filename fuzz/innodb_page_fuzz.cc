@@ -1,7 +1,9 @@
 // Arbitrary bytes as a tablespace image: the descent, the listing of the
 // leaves through the levels above, the leaf walk with and without that
 // order, the record splitting of both formats and the BLOB chains must end
-// and touch nothing outside their pages.
+// and touch nothing outside their pages. Page 0's flags may make the image
+// a compressed tablespace: then its pages are decompressed (PAGE_COMPRESSED
+// pages, ROW_FORMAT=COMPRESSED index pages and BLOB chains) before that.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -11,8 +11,6 @@ namespace {
 // A parent level above any 16-bit level (the root has no parent).
 constexpr uint32_t kAboveAnyLevel = 0x10000;
 
-uint64_t PageOffset(uint32_t page) { return uint64_t{page} * kInnoPageSize; }
-
 void ReportTo(DamageSink* sink, const std::string& file, uint64_t offset, DamageUnit unit,
               std::string problem) {
   if (!sink) return;
@@ -166,7 +164,7 @@ LeafOrder ListLeafPages(const Tablespace& space, uint32_t root, const CompactInd
                         DamageSink* sink, const std::string& fileName, const std::atomic<bool>* stop) {
   std::vector<uint8_t> buffer;
   if (!space.ReadPage(root, &buffer)) {
-    ReportTo(sink, fileName, PageOffset(root), DamageUnit::kPage,
+    ReportTo(sink, fileName, space.PageOffset(root), DamageUnit::kPage,
              "index root page " + std::to_string(root) + " outside the file");
     return LeafOrder({}, 0, false);
   }
@@ -194,10 +192,11 @@ LeafOrder ListLeafPages(const Tablespace& space, uint32_t root, const CompactInd
     }
     const Pending pending = stack.back();
     stack.pop_back();
-    space.ReadPage(pending.page, &buffer);
+    std::string problem;
+    space.ReadPage(pending.page, &buffer, &problem);
     ByteView view(buffer);
-    const uint64_t at = PageOffset(pending.page);
-    std::string problem = NodeProblem(view, indexId, pending.parentLevel);
+    const uint64_t at = space.PageOffset(pending.page);
+    if (problem.empty()) problem = NodeProblem(view, indexId, pending.parentLevel);
     if (!problem.empty()) {
       ReportTo(sink, fileName, at, DamageUnit::kPage, std::move(problem));
       complete = false;
@@ -237,7 +236,7 @@ LeafOrder ListLeafPages(const Tablespace& space, uint32_t root, const CompactInd
       else if (named[child])
         bad = "node pointer to page " + std::to_string(child) + " named before";
       if (!bad.empty()) {
-        ReportTo(sink, fileName, at + origin, DamageUnit::kPage, std::move(bad));
+        ReportTo(sink, fileName, space.RecordOffset(pending.page, origin), DamageUnit::kPage, std::move(bad));
         complete = false;
         continue;
       }
@@ -338,10 +337,11 @@ LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) 
       return Visit::kRefused;  // every leaf is listed: this is no leaf of the index
     }
   }
-  space_.ReadPage(page, &buffer_);
+  std::string readProblem;
+  space_.ReadPage(page, &buffer_, &readProblem);
   ByteView view(buffer_);
   const FilHeader fil = ReadFilHeader(view);
-  std::string problem = LeafProblem(view, indexId_);
+  std::string problem = readProblem.empty() ? LeafProblem(view, indexId_) : readProblem;
   if (!problem.empty()) {
     // A page that no list names and a link leads to is not taken for a
     // damaged leaf: the link is broken. So is, without a list, a link to
@@ -351,7 +351,7 @@ LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) 
                 : IsIndexPageType(fil.pageType) && ReadIndexPageHeader(view).level == 0))
       return Visit::kRefused;
     MarkVisited(page, place, fil);
-    Report(PageOffset(page), DamageUnit::kPage, std::move(problem));
+    Report(space_.PageOffset(page), DamageUnit::kPage, std::move(problem));
     origins_.clear();
     index_ = 0;
     nextPage_ = header_.nextPage;
@@ -368,13 +368,13 @@ LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) 
   linkUsable_ = true;
   linkFromLeaf_ = true;
   format_ = DetectRecordFormat(view);
-  if (format_ == InnoRecordFormat::kNone) Report(PageOffset(page), DamageUnit::kPage, "no infimum record");
+  if (format_ == InnoRecordFormat::kNone) Report(space_.PageOffset(page), DamageUnit::kPage, "no infimum record");
   // Compact records cannot be split without the layout: the page is read as empty.
   if (format_ == InnoRecordFormat::kCompact && !layout_) format_ = InnoRecordFormat::kNone;
   bool whole = false;
   origins_ = ListRecordOrigins(view, format_, &whole);
   if (format_ != InnoRecordFormat::kNone && !whole)
-    Report(PageOffset(page), DamageUnit::kPage, BrokenList(origins_.size()));
+    Report(space_.PageOffset(page), DamageUnit::kPage, BrokenList(origins_.size()));
   freeStart_ = origins_.size();
   if (deliverDeleted_) {
     const std::vector<uint16_t> free = ListFreeOrigins(view, format_);
@@ -405,7 +405,7 @@ bool LeafWalk::MoveOn() {
       if (visit == Visit::kPassedOver) continue;
       if (!order_) {
         if (link != kFilNull && linkFromLeaf_)
-          Report(PageOffset(page_), DamageUnit::kChain,
+          Report(space_.PageOffset(page_), DamageUnit::kChain,
                  "leaf chain ends at a broken next link (page " + std::to_string(link) + ")");
         return false;
       }
@@ -447,7 +447,7 @@ bool LeafWalk::Next(LeafRecord* record) {
     if (!ok || (compact && !leafStatus)) {
       // A delete-marked record is no row: its damage skips nothing.
       if (!(record->header.infoBits & kInfoDeleted))
-        Report(PageOffset(page_) + origin, DamageUnit::kRecord,
+        Report(space_.RecordOffset(page_, origin), DamageUnit::kRecord,
                compact && !leafStatus
                    ? "record of status " + std::to_string(record->header.status) + " on a leaf page"
                    : std::string("record fields do not fit the page"));

@@ -1,5 +1,7 @@
 #include "innodb/external_value.h"
 
+#include "innodb/zip_blob.h"
+
 #include <unordered_set>
 #include <vector>
 
@@ -28,6 +30,7 @@ ExternalReference ReadExternalReference(ByteView field) {
 
 uint64_t ReadExternalValue(const Tablespace& space, const ExternalReference& reference,
                            const ExternalSink& sink) {
+  if (space.flags().zip) return ReadZipExternalValue(space, reference, sink);
   std::vector<uint8_t> buffer;
   // MySQL 8 writes the LOB format (a first page with index entries) instead
   // of the chain.

@@ -34,7 +34,8 @@ using ExternalSink = std::function<bool(ByteView part)>;
 // page, or when the reference's length is reached; a part running past its
 // page is cut at the page end. A reference to the first page of a LOB of
 // MySQL 8's format is read by ReadLobValue instead. Returns the number of
-// bytes delivered.
+// bytes delivered. The values of a ROW_FORMAT=COMPRESSED tablespace are
+// read as ReadZipExternalValue reads them.
 uint64_t ReadExternalValue(const Tablespace& space, const ExternalReference& reference,
                            const ExternalSink& sink);
 

@@ -266,7 +266,7 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
   const bool inTableFile = tableFile_.Open(ibdPath);
   const bool haveSystem = system && system->IsOpen();
   if (inTableFile) {
-    space_ = Tablespace(&tableFile_, PageCountOf(tableFile_));
+    space_ = Tablespace::OfFile(&tableFile_);
     fileName_ = ibdPath;
   } else if (haveSystem) {
     space_ = system->space();
@@ -328,7 +328,7 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
     // the walk starts at the first leaf the levels above name.
     leaf = leaves_.first();
   } else if (leaf == 0) {
-    Damage(uint64_t{root} * kInnoPageSize, DamageUnit::kTable,
+    Damage(space_.PageOffset(root), DamageUnit::kTable,
            "the clustered index root (page " + std::to_string(root) + ") leads to no leaf page");
     return false;
   }
@@ -353,7 +353,7 @@ bool InnoDbRowSource::MayHaveExternalValues() const {
 
 std::optional<uint64_t> InnoDbRowSource::StoredBytes() const {
   if (!InTableFile()) return std::nullopt;
-  return uint64_t{space_.pageCount()} * kInnoPageSize;
+  return space_.PageOffset(space_.pageCount());
 }
 
 std::vector<RowBookmark> InnoDbRowSource::RangeStarts(size_t parts, uint64_t minBytes) const {
@@ -489,7 +489,7 @@ void InnoDbRowSource::ReadRows(const RowBookmark& from, size_t endPlace, RowBatc
     MakeRow(def_, columns_, fieldless_, defaults_, record, collations_, externals, blobExportFolder_, &chainBroken,
             &batch->NextRow());
     if (chainBroken)
-      Damage(uint64_t{record.page} * kInnoPageSize + record.origin, DamageUnit::kChain,
+      Damage(space_.RecordOffset(record.page, record.origin), DamageUnit::kChain,
              "the BLOB page chain of a value ends early (the value is cut short)");
   }
   if (batch->filled() == maxRowsPerBatch && walk.Next(&record) && inRange(record)) {

@@ -1,5 +1,7 @@
 #include "innodb/page.h"
 
+#include "innodb/zip_page.h"
+
 namespace qm {
 
 FilHeader ReadFilHeader(ByteView page) {
@@ -52,15 +54,61 @@ InnoRecordFormat DetectRecordFormat(ByteView page) {
   return InnoRecordFormat::kNone;
 }
 
-bool Tablespace::ReadPage(uint64_t page, std::vector<uint8_t>* buffer) const {
-  buffer->assign(kInnoPageSize, 0);
+Tablespace::Tablespace(ByteView image) : image_(image), inMemory_(true) {
+  flags_ = ReadSpaceFlags(image.sub(0, kInnoPageSize));
+  pageCount_ = image.size() / flags_.physicalPageSize;
+}
+
+Tablespace Tablespace::OfFile(const File* file) {
+  Tablespace space(file, 0);
+  if (!file || !file->IsOpen()) return space;
+  uint8_t head[kFilHeaderSize + 24] = {};
+  file->ReadAt(0, head, sizeof head);
+  space.flags_ = ReadSpaceFlags(ByteView(head, sizeof head));
+  space.pageCount_ = file->Length() / space.flags_.physicalPageSize;
+  return space;
+}
+
+bool Tablespace::ReadStoredPage(uint64_t page, std::vector<uint8_t>* buffer) const {
+  const size_t size = flags_.physicalPageSize;
+  buffer->assign(size, 0);
   if (!HasPage(page)) return false;
   if (inMemory_) {
-    ByteView v = image_.sub(static_cast<size_t>(page * kInnoPageSize), kInnoPageSize);
+    ByteView v = image_.sub(static_cast<size_t>(page * size), size);
     for (size_t i = 0; i < v.size(); ++i) (*buffer)[i] = v.u8(i);
     return true;
   }
-  file_->ReadAt(page * kInnoPageSize, buffer->data(), kInnoPageSize);
+  file_->ReadAt(page * size, buffer->data(), size);
+  return true;
+}
+
+bool Tablespace::ReadPage(uint64_t page, std::vector<uint8_t>* buffer, std::string* problem) const {
+  if (problem) problem->clear();
+  if (!ReadStoredPage(page, buffer)) {
+    buffer->assign(kInnoPageSize, 0);
+    return false;
+  }
+  // Pages of the older PAGE_COMPRESSED form say so by their type whatever
+  // the flags say (servers of 10.1 wrote other flags).
+  const bool zipIndex = flags_.zip && IsIndexPageType(ReadFilHeader(ByteView(*buffer)).pageType);
+  const bool pageCompressed = IsPageCompressed(ByteView(*buffer), flags_);
+  if (flags_.logicalPageSize == kInnoPageSize && !zipIndex && !pageCompressed) {
+    buffer->resize(kInnoPageSize, 0);
+    return true;
+  }
+  std::vector<uint8_t> stored;
+  stored.swap(*buffer);
+  ByteView view(stored);
+  std::string why;
+  if (flags_.logicalPageSize != kInnoPageSize) {
+    buffer->assign(kInnoPageSize, 0);
+    why = "pages of " + std::to_string(flags_.logicalPageSize) + " bytes are not read";
+  } else if (zipIndex) {
+    DecompressZipPage(view, buffer, &why);
+  } else {
+    DecompressPageCompressed(view, flags_, buffer, &why);
+  }
+  if (problem) *problem = std::move(why);
   return true;
 }
 

@@ -1,17 +1,20 @@
 // InnoDB tablespace pages: geometry, the FIL header, the INDEX page header,
 // the two system records, and reading one page of a tablespace file.
 //
-// Every page is 16 KiB; page n starts at n * 16384. Numbers inside pages are
-// big-endian. Nothing here writes to a tablespace file.
+// Pages are read as 16 KiB pages; page n of an uncompressed tablespace
+// starts at n * 16384. Numbers inside pages are big-endian. Nothing here
+// writes to a tablespace file.
 #ifndef QUARRIMEND_INNODB_PAGE_H_
 #define QUARRIMEND_INNODB_PAGE_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/byte_view.h"
 #include "engine/file.h"
+#include "innodb/page_compression.h"
 
 namespace qm {
 
@@ -86,26 +89,51 @@ InnoRecordFormat DetectRecordFormat(ByteView page);
 bool IsIndexPageType(uint16_t type);
 
 // A tablespace file and its page count. Does not own the file.
+//
+// Pages of compressed tablespaces (ROW_FORMAT=COMPRESSED, PAGE_COMPRESSED)
+// are read as the 16 KiB pages they decompress to; their numbers and
+// file offsets are those of the stored pages.
 class Tablespace {
  public:
   Tablespace() = default;
+  // A tablespace of 16 KiB pages, uncompressed (the system tablespace).
   Tablespace(const File* file, uint64_t pageCount) : file_(file), pageCount_(pageCount) {}
-  // A tablespace image held in memory (the fuzz targets read these).
-  explicit Tablespace(ByteView image) : image_(image), inMemory_(true), pageCount_(image.size() / kInnoPageSize) {}
+  // A tablespace image held in memory (the fuzz targets read these); its
+  // page 0 tells how its pages are stored.
+  explicit Tablespace(ByteView image);
+  // A tablespace file whose page 0 tells how its pages are stored.
+  static Tablespace OfFile(const File* file);
 
   bool IsOpen() const { return inMemory_ || (file_ && file_->IsOpen()); }
   uint64_t pageCount() const { return pageCount_; }
   bool HasPage(uint64_t page) const { return IsOpen() && page < pageCount_; }
+  const SpaceFlags& flags() const { return flags_; }
+  // Bytes per stored page (a ROW_FORMAT=COMPRESSED tablespace's are fewer
+  // than 16 KiB).
+  size_t physicalPageSize() const { return flags_.physicalPageSize; }
+  // Where page starts in the file.
+  uint64_t PageOffset(uint64_t page) const { return page * flags_.physicalPageSize; }
+  // Where the record at origin of page lies in the file: the page's start
+  // when pages are stored compressed (the record has no place of its own).
+  uint64_t RecordOffset(uint64_t page, uint16_t origin) const {
+    return PageOffset(page) + (flags_.zip || flags_.pageCompressed ? 0 : origin);
+  }
 
-  // Reads page into *buffer (resized to 16 KiB; a short read leaves zeros).
-  // False when the page number is not below the page count.
-  bool ReadPage(uint64_t page, std::vector<uint8_t>* buffer) const;
+  // Reads page into *buffer (resized to 16 KiB; a short read leaves zeros),
+  // decompressed when it is stored compressed. A page that does not
+  // decompress reads as zeros and *problem (when given) says why; else
+  // *problem is emptied. False when the page number is not below the page
+  // count.
+  bool ReadPage(uint64_t page, std::vector<uint8_t>* buffer, std::string* problem = nullptr) const;
+  // The page as stored: physicalPageSize() bytes.
+  bool ReadStoredPage(uint64_t page, std::vector<uint8_t>* buffer) const;
 
  private:
   const File* file_ = nullptr;
   ByteView image_;
   bool inMemory_ = false;
   uint64_t pageCount_ = 0;
+  SpaceFlags flags_;
 };
 
 // File length / 16384.

@@ -88,7 +88,7 @@ std::vector<SdiRecord> ReadSdiRecords(const Tablespace& space, DamageSink* sink,
   const CompactIndexLayout layout = SdiLayout();
   uint32_t leaf = FindLeftmostLeaf(space, root, &layout);
   if (leaf == 0) {
-    damage(uint64_t{root} * kInnoPageSize, DamageUnit::kTable,
+    damage(space.PageOffset(root), DamageUnit::kTable,
            "the root of the table definitions (SDI, page " + std::to_string(root) + ") leads to no leaf page");
     return out;
   }
@@ -98,7 +98,7 @@ std::vector<SdiRecord> ReadSdiRecords(const Tablespace& space, DamageSink* sink,
   LeafRecord record;
   // The walk visits each page once.
   while (walk.Next(&record)) {
-    const uint64_t where = uint64_t{record.page} * kInnoPageSize + record.origin;
+    const uint64_t where = space.PageOffset(record.page) + record.origin;
     if (record.fields.size() <= kSdiFieldData) continue;
     auto field = [&](size_t i) { return record.pageBytes.sub(record.fields[i].start, record.fields[i].length); };
     SdiRecord sdi;

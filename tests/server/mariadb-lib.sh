@@ -59,7 +59,8 @@ qm_show_log() {
 }
 
 # Options shared by the bootstrap run of mariadb-install-db and the server:
-# a small ibdata1 that grows 1 MB at a time, small redo log and buffer pool.
+# a small ibdata1 that grows 1 MB at a time, small redo log and buffer pool,
+# the page compression providers.
 qm_common_options() {
   echo "--innodb-data-file-path=ibdata1:12M:autoextend"
   echo "--innodb-autoextend-increment=1"
@@ -67,6 +68,23 @@ qm_common_options() {
   echo "--innodb-buffer-pool-size=32M"
   echo "--character-set-server=utf8mb4"
   echo "--collation-server=utf8mb4_general_ci"
+  qm_provider_options
+}
+
+# The page compression providers the installed server has (packages of
+# their own), loaded so that tables compressed with them can be made and
+# read.
+qm_provider_options() {
+  local mariadbd plugin_dir provider
+  mariadbd=$(qm_find_program mariadbd mysqld) || return 0
+  plugin_dir=$("$mariadbd" --no-defaults --verbose --help 2>/dev/null |
+               awk '$1 == "plugin-dir" { print $2 }') || return 0
+  [ -n "$plugin_dir" ] || return 0
+  for provider in lz4 lzo lzma bzip2 snappy; do
+    if [ -f "$plugin_dir/provider_$provider.so" ]; then
+      echo "--plugin-load-add=provider_$provider"
+    fi
+  done
 }
 
 qm_user_option() {
