@@ -63,6 +63,11 @@ constexpr char kUsage[] =
     "                   its files, instead of its live rows; a last column,\n"
     "                   unknown_columns, names the columns whose stored bytes the\n"
     "                   deletion wrote over (shown as NULL)\n"
+    "  --scan           InnoDB: read every leaf page of the table's clustered index\n"
+    "                   in its tablespace, in page order, instead of following the\n"
+    "                   B-tree: rows of pages the tree no longer reaches come back\n"
+    "                   too (one per key; reported). Taken on by itself when the\n"
+    "                   levels above the leaves are damaged\n"
     "\n"
     "options of export:\n"
     "  --script FOLDER  write the scripts into FOLDER (created when missing; an\n"
@@ -100,6 +105,7 @@ struct Options {
   bool all = false;
   bool exact = false;
   bool deleted = false;
+  bool scan = false;
   bool formatGiven = false;
   RowFormat format = RowFormat::kTsv;
   // export: where the statements go
@@ -173,6 +179,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       o->exact = true;
     } else if (a == "--deleted") {
       o->deleted = true;
+    } else if (a == "--scan") {
+      o->scan = true;
     } else if (a == "--format") {
       std::string text;
       if (!value(&text)) return false;
@@ -507,8 +515,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         << (command->second.maxArguments == kAnyNumber ? " or more" : "") << " argument(s) (see --help)\n";
     return kExitUsage;
   }
-  if (name != "rows" && (o.page || o.all || o.exact || o.formatGiven || o.deleted)) {
-    err << "quarrimend-cli: --page, --all, --exact, --format and --deleted belong to rows (see --help)\n";
+  if (name != "rows" && (o.page || o.all || o.exact || o.formatGiven || o.deleted || o.scan)) {
+    err << "quarrimend-cli: --page, --all, --exact, --format, --deleted and --scan belong to rows (see --help)\n";
     return kExitUsage;
   }
   if (name != "export" && !o.script.empty()) {
@@ -598,6 +606,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   // placeholders otherwise.
   session.SetExternalValues(name == "rows" && o.exact ? ExternalValues::kReadInFull : ExternalValues::kPlaceholder);
   session.SetRowSelection(o.deleted ? RowSelection::kDeleted : RowSelection::kLive);
+  session.SetPageScan(o.scan);
   session.OnCatalogueItemClick(session.ItemOfNode(target));
   const CatalogueNode& node = *catalogue.Node(target);
   if (name == "view" || name == "trigger") {

@@ -8,6 +8,7 @@ const char* DamageUnitName(DamageUnit unit) {
     case DamageUnit::kPage: return "page";
     case DamageUnit::kChain: return "chain";
     case DamageUnit::kTable: return "table";
+    case DamageUnit::kNote: return "note";
   }
   return "record";
 }
@@ -42,14 +43,19 @@ std::string DamageReport::Summary() const {
     if (!text.empty()) text += ", ";
     text += std::to_string(n) + " damaged " + DamageUnitName(unit) + (n == 1 ? "" : "s") + " skipped";
   }
+  for (const DamageEvent& e : events_) {
+    if (e.unit != DamageUnit::kNote) continue;
+    if (!text.empty()) text += "; ";
+    text += e.problem;
+  }
   return text;
 }
 
 std::vector<std::string> DamageReport::Details() const {
   std::vector<std::string> lines;
   for (const DamageEvent& e : events_)
-    lines.push_back(e.file + " at byte " + std::to_string(e.offset) + ": " + e.problem + " (" +
-                    DamageUnitName(e.unit) + " skipped)");
+    lines.push_back(e.file + " at byte " + std::to_string(e.offset) + ": " + e.problem +
+                    (e.unit == DamageUnit::kNote ? std::string() : std::string(" (") + DamageUnitName(e.unit) + " skipped)"));
   return lines;
 }
 

@@ -21,6 +21,8 @@ enum class DamageUnit : uint8_t {
   kPage,    // one page (its records are missing)
   kChain,   // a chain of blocks or pages (the rest of one value or record)
   kTable,   // the whole table: no rows can be read from it
+  kNote,    // nothing skipped: how the reader got past damage, or rows it
+            // read from places the normal paths do not reach
 };
 
 struct DamageEvent {

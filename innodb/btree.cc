@@ -392,6 +392,7 @@ LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) 
 bool LeafWalk::MoveOn() {
   origins_.clear();
   index_ = 0;
+  if (stayOnStartPage_) return false;
   // Every turn visits a page (once each, at most the page count), finds a
   // link broken (the next turn then takes the order, not a link), or
   // moves the place in the order on (at most the order's length).

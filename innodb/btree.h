@@ -150,6 +150,8 @@ class LeafWalk {
   // list that split by the layout as leaf records (they are not checked
   // further, and those that do not split are no damage).
   void DeliverDeleted(bool deliver) { deliverDeleted_ = deliver; }
+  // Reads the start page alone: the walk ends with its last record.
+  void StayOnStartPage(bool stay) { stayOnStartPage_ = stay; }
 
  private:
   enum class Route : uint8_t { kStart, kLink, kOrder };
@@ -172,6 +174,7 @@ class LeafWalk {
   const LeafOrder* order_ = nullptr;
   bool deliverMetadata_ = false;
   bool deliverDeleted_ = false;
+  bool stayOnStartPage_ = false;
   std::vector<uint8_t> buffer_;
   FilHeader header_;
   InnoRecordFormat format_ = InnoRecordFormat::kNone;

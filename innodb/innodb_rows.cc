@@ -333,6 +333,14 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
     return false;
   }
   firstLeaf_ = leaf;
+  if (!leaves_.complete()) {
+    // Leaves below the damage are reached only by their links, if at all:
+    // every leaf page of the index in the file is read instead.
+    scan_ = true;
+    Damage(space_.PageOffset(root), DamageUnit::kNote,
+           "the levels above the leaves are damaged: the rows were read from every leaf page of the index, in page "
+           "order");
+  }
   std::vector<bool> hasField(def_.m_columns.size(), false);
   for (const InnoColumnDesc& desc : columns_)
     if (desc.cell >= 0 && static_cast<size_t>(desc.cell) < hasField.size()) hasField[desc.cell] = true;
@@ -343,8 +351,109 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
 
 void InnoDbRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
   batch->Restart();
-  ReadRows(from, LeafOrder::npos, batch);
+  if (scan_ && selection_ == RowSelection::kLive)
+    ScanRows(from, batch);
+  else
+    ReadRows(from, LeafOrder::npos, batch);
   batch->Finish();
+}
+
+void InnoDbRowSource::PrepareScan() {
+  if (scanPrepared_) return;
+  scanPrepared_ = true;
+  const uint64_t indexId = leaves_.indexId();
+  const uint32_t pages = static_cast<uint32_t>(std::min<uint64_t>(space_.pageCount(), kFilNull));
+  treePages_.assign(pages, false);
+  // The keys of the rows the tree reaches; what this walk passes over is
+  // reported (the page reads of the scan report again only at the same
+  // places).
+  std::vector<uint64_t> treeKeys;
+  LeafWalk walk(space_, &layout_);
+  walk.SetDamageSink(sink_, fileName_);
+  walk.SetLeafOrder(&leaves_);
+  LeafRecord record;
+  walk.Start(firstLeaf_);
+  // The walk visits each page once.
+  while (walk.Next(&record)) {
+    if (record.page < pages) treePages_[record.page] = true;
+    treeKeys.push_back(KeyHash(record));
+  }
+  std::sort(treeKeys.begin(), treeKeys.end());
+  // The leaf pages of the index the tree does not reach: of their records,
+  // those whose key no reached page has, one per key.
+  struct Choice {
+    uint64_t trx;
+    uint64_t place;
+  };
+  std::unordered_map<uint64_t, Choice> best;
+  std::vector<uint8_t> buffer;
+  for (uint32_t p = 0; p < pages; ++p) {
+    if (treePages_[p] || !space_.ReadPage(p, &buffer)) continue;
+    ByteView page(buffer);
+    if (!IsIndexPageType(ReadFilHeader(page).pageType)) continue;
+    const IndexPageHeader header = ReadIndexPageHeader(page);
+    if (header.level != 0 || header.indexId != indexId || indexId == 0) continue;
+    LeafWalk one(space_, &layout_);
+    one.StayOnStartPage(true);
+    one.Start(p);
+    // One page: bounded by its records.
+    while (one.Next(&record)) {
+      const uint64_t key = KeyHash(record);
+      if (std::binary_search(treeKeys.begin(), treeKeys.end(), key)) continue;
+      const Choice choice{TrxId(record), (uint64_t{record.page} << 16) | record.origin};
+      auto [it, added] = best.emplace(key, choice);
+      if (!added && choice.trx > it->second.trx) it->second = choice;
+    }
+  }
+  strayChosen_.clear();
+  for (const auto& entry : best) strayChosen_.push_back(entry.second.place);
+  std::sort(strayChosen_.begin(), strayChosen_.end());
+  if (!strayChosen_.empty()) {
+    std::vector<uint32_t> strayPages;
+    for (uint64_t place : strayChosen_) strayPages.push_back(static_cast<uint32_t>(place >> 16));
+    strayPages.erase(std::unique(strayPages.begin(), strayPages.end()), strayPages.end());
+    Damage(space_.PageOffset(strayPages.front()), DamageUnit::kNote,
+           std::to_string(strayChosen_.size()) + (strayChosen_.size() == 1 ? " row" : " rows") + " read from " +
+               std::to_string(strayPages.size()) + (strayPages.size() == 1 ? " leaf page" : " leaf pages") +
+               " of the index that the B-tree does not reach (cut off by damage, or freed with rows on them)");
+  }
+}
+
+void InnoDbRowSource::ScanRows(const RowBookmark& from, RowBatch* batch) {
+  PrepareScan();
+  const uint32_t pages = static_cast<uint32_t>(treePages_.size());
+  const Tablespace* externals = externals_ == ExternalValues::kReadInFull ? &space_ : nullptr;
+  LeafRecord record;
+  // One turn per page of the file, each read once.
+  for (uint64_t p = from.page; p < pages; ++p) {
+    const uint32_t page = static_cast<uint32_t>(p);
+    const bool reached = treePages_[page];
+    if (!reached) {
+      auto first = std::lower_bound(strayChosen_.begin(), strayChosen_.end(), uint64_t{page} << 16);
+      if (first == strayChosen_.end() || (*first >> 16) != page) continue;
+    }
+    LeafWalk walk(space_, &layout_);
+    walk.StayOnStartPage(true);
+    if (reached) walk.SetDamageSink(sink_, fileName_);
+    walk.Start(page, p == from.page ? static_cast<uint16_t>(from.offset % 65536) : 0);
+    // One page: bounded by its records.
+    while (walk.Next(&record)) {
+      if (!reached && !std::binary_search(strayChosen_.begin(), strayChosen_.end(),
+                                          (uint64_t{record.page} << 16) | record.origin))
+        continue;
+      if (batch->filled() == maxRowsPerBatch) {
+        batch->more = true;
+        batch->next = RowBookmark{record.page, record.origin};
+        return;
+      }
+      bool chainBroken = false;
+      MakeRow(def_, columns_, fieldless_, defaults_, record, collations_, externals, blobExportFolder_,
+              &chainBroken, &batch->NextRow());
+      if (chainBroken)
+        Damage(space_.PageOffset(record.page) + record.origin, DamageUnit::kChain,
+               "the BLOB page chain of a value ends early (the value is cut short)");
+    }
+  }
 }
 
 bool InnoDbRowSource::MayHaveExternalValues() const {
@@ -358,7 +467,7 @@ std::optional<uint64_t> InnoDbRowSource::StoredBytes() const {
 
 std::vector<RowBookmark> InnoDbRowSource::RangeStarts(size_t parts, uint64_t minBytes) const {
   std::vector<RowBookmark> starts{First()};
-  if (selection_ == RowSelection::kDeleted) return starts;
+  if (selection_ == RowSelection::kDeleted || scan_) return starts;
   const std::vector<uint32_t>& pages = leaves_.pages();
   if (damageOnOpening_ || !leaves_.complete() || pages.empty() || pages.front() != firstLeaf_) return starts;
   const uint64_t minPages = std::max<uint64_t>(1, (minBytes + kInnoPageSize - 1) / kInnoPageSize);

@@ -49,7 +49,10 @@ class InnoDbRowSource : public RowSource {
   InnoDbRowSource(const TableDefinition& def, const CollationTable& collations, ExternalValues externals,
                   DamageSink* sink);
 
-  RowBookmark First() const override { return RowBookmark{firstLeaf_, 0}; }
+  // A page scan reads from the file's first page.
+  RowBookmark First() const override {
+    return scan_ && selection_ == RowSelection::kLive ? RowBookmark{0, 0} : RowBookmark{firstLeaf_, 0};
+  }
   void ReadBatch(const RowBookmark& from, RowBatch* batch) override;
   // Ranges of whole leaf pages, when the levels above list every leaf and
   // opening met no damage: the walk then goes through the listed pages in
@@ -72,6 +75,16 @@ class InnoDbRowSource : public RowSource {
   // The rows given from now on: live (the default) or deleted ones (the
   // delete-marked records of the leaves and those on their free lists).
   void SetRowSelection(RowSelection selection) { selection_ = selection; }
+  // Page scan: the live rows are read from every leaf page of the
+  // clustered index in the file, in page order - the pages the B-tree
+  // reaches and those it no longer does (cut off by damage, or freed with
+  // their rows still on them). A row of a page the tree does not reach is
+  // given only when no reached page holds its key (one per key, the latest
+  // transaction's), and those rows are reported. Taken on by itself when
+  // the levels above the leaves are damaged. Deleted rows are read as
+  // without it.
+  void SetPageScan(bool scan) { scan_ = scan || scan_; }
+  bool pageScan() const { return scan_; }
 
   // True when the rows come from the table's own .ibd file.
   bool InTableFile() const { return tableFile_.IsOpen(); }
@@ -96,6 +109,11 @@ class InnoDbRowSource : public RowSource {
   // A hash of the clustered key of a record, and its DB_TRX_ID (0: none).
   uint64_t KeyHash(const LeafRecord& record) const;
   uint64_t TrxId(const LeafRecord& record) const;
+  // Page scan: finds, once, the pages the tree reaches and the records of
+  // other leaf pages of the index that stand for their keys; then reads a
+  // batch in page order.
+  void PrepareScan();
+  void ScanRows(const RowBookmark& from, RowBatch* batch);
   // Deleted rows: picks, once, the records that stand for them (into
   // chosenDeleted_, as page << 16 | origin, sorted): deleted records whose
   // key no live row has, one per key.
@@ -125,6 +143,10 @@ class InnoDbRowSource : public RowSource {
   bool damageOnOpening_ = false;
   RowSelection selection_ = RowSelection::kLive;
   bool deletedChosen_ = false;
+  bool scan_ = false;
+  bool scanPrepared_ = false;
+  std::vector<bool> treePages_;        // leaf pages the tree walk reaches
+  std::vector<uint64_t> strayChosen_;  // page << 16 | origin, sorted
   std::vector<uint64_t> chosenDeleted_;
   std::vector<size_t> fieldless_;  // columns with no field in the records
 };

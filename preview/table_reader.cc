@@ -13,7 +13,8 @@ namespace qm {
 std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const CollationTable& collations,
                                          const TableFiles& files, const SystemTablespace* system,
                                          ExternalValues externals, DamageSink* sink,
-                                         const std::string& blobExportFolder, RowSelection selection) {
+                                         const std::string& blobExportFolder, RowSelection selection,
+                                         bool pageScan) {
   // MySQL on Linux writes t.MYI / t.MYD; the files are found whatever the
   // case of their extensions (the usual spelling first: a folder is listed
   // only when it is missing).
@@ -30,6 +31,7 @@ std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const Colla
       if (source) {
         source->SetBlobExportFolder(blobExportFolder);
         source->SetRowSelection(selection);
+        source->SetPageScan(pageScan);
       }
       return source;
     }
@@ -101,7 +103,7 @@ bool CTableReader::ReadTableDefinition(const std::string& base) {
 std::unique_ptr<RowSource> CTableReader::OpenAnotherSource(const TableFiles& files, const SystemTablespace* system,
                                                            ExternalValues externals, DamageSink* sink) const {
   if (definition_.m_columns.empty()) return nullptr;
-  return OpenRowSource(definition_, collations_, files, system, externals, sink, blobExportFolder_, selection_);
+  return OpenRowSource(definition_, collations_, files, system, externals, sink, blobExportFolder_, selection_, pageScan_);
 }
 
 bool CTableReader::OpenRows(const TableFiles& files, const SystemTablespace* system, ExternalValues externals,
@@ -113,7 +115,7 @@ bool CTableReader::OpenRows(const TableFiles& files, const SystemTablespace* sys
                                "the definition cannot be read (" + frmError_ + ")"});
     return false;
   }
-  rows_ = OpenRowSource(definition_, collations_, files, system, externals, sink, blobExportFolder_, selection_);
+  rows_ = OpenRowSource(definition_, collations_, files, system, externals, sink, blobExportFolder_, selection_, pageScan_);
   definition_.m_autoIncrement = StoredNextAutoIncrement(definition_, rows_.get());
   return rows_ != nullptr;
 }

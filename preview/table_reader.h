@@ -34,7 +34,7 @@ std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const Colla
                                          const TableFiles& files, const SystemTablespace* system,
                                          ExternalValues externals, DamageSink* sink,
                                          const std::string& blobExportFolder = std::string(),
-                                         RowSelection selection = RowSelection::kLive);
+                                         RowSelection selection = RowSelection::kLive, bool pageScan = false);
 
 // The next AUTO_INCREMENT value of the table of def as its row source's
 // files keep it (the .MYI state, the InnoDB clustered index root): one past
@@ -78,6 +78,10 @@ class CTableReader {
   // whose records are still in the table's files.
   void SetRowSelection(RowSelection selection) { selection_ = selection; }
   RowSelection rowSelection() const { return selection_; }
+  // InnoDB: the rows opened next are read by a page scan (every leaf page
+  // of the clustered index in the file; InnoDbRowSource::SetPageScan).
+  // MyISAM files are read whole either way.
+  void SetPageScan(bool scan) { pageScan_ = scan; }
 
   const TableDefinition& definition() const { return definition_; }
   const std::string& frmError() const { return frmError_; }
@@ -92,6 +96,7 @@ class CTableReader {
   std::string definitionFile_;
   std::string blobExportFolder_;
   RowSelection selection_ = RowSelection::kLive;
+  bool pageScan_ = false;
   std::unique_ptr<RowSource> rows_;
 };
 

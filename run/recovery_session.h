@@ -90,6 +90,8 @@ class RecoverySession {
   // the deleted rows still in its files.
   void SetRowSelection(RowSelection selection) { m_reader.SetRowSelection(selection); }
   RowSelection rowSelection() const { return m_reader.rowSelection(); }
+  // Whether the next selections read InnoDB rows by a page scan.
+  void SetPageScan(bool scan) { m_reader.SetPageScan(scan); }
 
   bool IsRunning() const { return m_nRunning.load() != 0; }
   // The catalogue node a tree item shows; kNoNode for an item of no scan.

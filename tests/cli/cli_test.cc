@@ -59,6 +59,7 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
       {"keys", data, "shop", "t1", "--exact"},  // row options belong to rows
       {"catalogue", data, "--all"},
       {"keys", data, "shop", "t1", "--deleted"},
+      {"keys", data, "shop", "t1", "--scan"},
   };
   for (const auto& args : cases) {
     Result r = RunTool(args);
