@@ -450,8 +450,11 @@ bool WriteDeletedRows(TableJob& job, const std::string& database, const Prepared
   if (!t.damage.empty()) {
     // Counted once per table, with the damage of its live rows.
     if (live.damage.empty()) ++job.totals.damagedTables;
-    job.sink.Comment(live.table + ", deleted rows: not read: " + t.damage.Summary());
-    line += "; not read: " + t.damage.Summary();
+    // Rows read: some parts were passed over; none: nothing could be read.
+    const std::string passed =
+        (created || createFailed ? "damaged parts skipped: " : "not read: ") + t.damage.Summary();
+    job.sink.Comment(live.table + ", deleted rows: " + passed);
+    line += "; " + passed;
   }
   job.progress.Line(line);
   return !stopped;
