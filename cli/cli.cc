@@ -81,6 +81,11 @@ constexpr char kUsage[] =
     "                   variable QUARRIMEND_PASSWORD, or is asked for when standard\n"
     "                   input is a terminal (empty otherwise), never from the\n"
     "                   command line\n"
+    "  --deleted        also the rows deleted from each table whose records are\n"
+    "                   still in its files, into a table of their own,\n"
+    "                   <table>_deleted (made only for a table that has some):\n"
+    "                   its columns nullable, without keys or AUTO_INCREMENT; a\n"
+    "                   value the deletion wrote over is NULL\n"
     "  Progress goes to standard error, one line per table.\n"
     "\n"
     "options:\n"
@@ -417,6 +422,7 @@ int Export(RecoverySession& session, const Options& o, std::ostream& err) {
   }
 
   ExportOptions options;
+  options.deletedRows = o.deleted;
   ServerConnection connection;
   std::unique_ptr<StatementSink> sink;
   if (!o.server.empty()) {
@@ -515,8 +521,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         << (command->second.maxArguments == kAnyNumber ? " or more" : "") << " argument(s) (see --help)\n";
     return kExitUsage;
   }
-  if (name != "rows" && (o.page || o.all || o.exact || o.formatGiven || o.deleted || o.scan)) {
-    err << "quarrimend-cli: --page, --all, --exact, --format, --deleted and --scan belong to rows (see --help)\n";
+  if (name != "rows" && (o.page || o.all || o.exact || o.formatGiven || o.scan)) {
+    err << "quarrimend-cli: --page, --all, --exact, --format and --scan belong to rows (see --help)\n";
+    return kExitUsage;
+  }
+  if (name != "rows" && name != "export" && o.deleted) {
+    err << "quarrimend-cli: --deleted belongs to rows and export (see --help)\n";
     return kExitUsage;
   }
   if (name != "export" && !o.script.empty()) {

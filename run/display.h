@@ -85,9 +85,11 @@ class IDisplay {
   // row j, column k.
   virtual void ListSetRows(std::vector<std::vector<std::string>> rows) = 0;
   // As ListSetRows, with nulls[j][k] set where the cell holds NULL, for a
-  // display that draws NULL apart from a text "NULL". This default drops
-  // the flags.
-  virtual void ListSetPage(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> /*nulls*/) {
+  // display that draws NULL apart from a text "NULL"; lost[j][k] set (lost
+  // is empty but for deleted rows) where the cell shows NULL because the
+  // deletion wrote over the value's bytes. This default drops the flags.
+  virtual void ListSetPage(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> /*nulls*/,
+                           std::vector<std::vector<bool>> /*lost*/) {
     ListSetRows(std::move(rows));
   }
   virtual void ListShow(bool visible) = 0;

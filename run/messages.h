@@ -26,6 +26,8 @@ constexpr char kScanStopped[] = "Scanning stopped.";
 constexpr char kNoDatabasesFound[] = "No MySQL databases found in ";
 constexpr char kSelectionStartPrefix[] = "Please wait while ";
 constexpr char kSelectionStartSuffix[] = " folder is scanning.";
+// Before the table's label in the caption while its deleted rows are shown.
+constexpr char kDeletedRowsOf[] = "Deleted rows of ";
 constexpr char kSelectionDone[] = "Scanning process completed.";
 constexpr char kFirstOutputLine[] = "select database file to continue the recovery process.";
 constexpr char kStartCaption[] = "Select MySQL database file to continue the recovery process.";

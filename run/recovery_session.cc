@@ -351,7 +351,7 @@ void RecoverySession::ReadTable(size_t tableIndex, const std::string& label) {
   ShowBatch();
   char caption[64];
   std::snprintf(caption, sizeof caption, "[%lld]", static_cast<long long>(m_pager.lastRow()));
-  m_display.SetCaption(label + caption);
+  m_display.SetCaption(ShownRowsCaption() + label + caption);
   ReportDamage(label);
 }
 
@@ -371,6 +371,9 @@ void RecoverySession::ShowBatch() {
   const bool saveMode = m_app.m_bSaveAsScript || m_app.m_bSaveInDatabase;
   std::vector<std::vector<std::string>> rows;
   std::vector<std::vector<bool>> nulls;
+  // Deleted rows: which values the deletion wrote over.
+  std::vector<std::vector<bool>> lost;
+  const bool deleted = m_reader.rowSelection() == RowSelection::kDeleted;
   rows.reserve(m_pager.batch().rows.size());
   nulls.reserve(m_pager.batch().rows.size());
   m_shownRows.clear();
@@ -388,8 +391,13 @@ void RecoverySession::ShowBatch() {
     }
     rows.push_back(std::move(cells));
     nulls.push_back(std::move(nullCells));
+    if (deleted) {
+      std::vector<bool>& lostCells = lost.emplace_back();
+      lostCells.reserve(row.size());
+      for (const Value& v : row) lostCells.push_back(v.IsUnknown());
+    }
   }
-  m_display.ListSetPage(std::move(rows), std::move(nulls));
+  m_display.ListSetPage(std::move(rows), std::move(nulls), std::move(lost));
 }
 
 void RecoverySession::ReportDamage(const std::string& label) {
@@ -407,7 +415,14 @@ void RecoverySession::ApplyPageMove(const PageMove& move) {
   NoteRowsCounted();
   if (move.noMoreRecords) m_display.ShowMessage(kNoMoreRecords);
   if (move.next != PageMove::Button::kKeep) m_display.EnableNext(move.next == PageMove::Button::kEnable);
-  if (move.batchRead) m_display.SetCaption(move.caption);
+  if (move.batchRead) {
+    const std::string deletedOf = ShownRowsCaption();
+    m_display.SetCaption(deletedOf.empty() ? move.caption : deletedOf + m_shownLabel + ": " + move.caption);
+  }
+}
+
+std::string RecoverySession::ShownRowsCaption() const {
+  return m_reader.rowSelection() == RowSelection::kDeleted ? kDeletedRowsOf : std::string();
 }
 
 int RecoverySession::OnNextRecords() {
@@ -528,7 +543,10 @@ std::string RecoverySession::PageStatus() const {
   const int64_t first = m_pager.firstRow();
   const int64_t last = m_pager.lastRow();
   std::string text = "Page " + std::to_string(first / static_cast<int64_t>(maxRowsPerBatch) + 1);
-  text += last > first ? ", rows " + std::to_string(first + 1) + " to " + std::to_string(last) : ", no rows";
+  const bool deleted = m_reader.rowSelection() == RowSelection::kDeleted;
+  const char* rows = deleted ? "deleted rows" : "rows";
+  text += last > first ? std::string(", ") + rows + " " + std::to_string(first + 1) + " to " + std::to_string(last)
+                       : std::string(", no ") + rows;
   std::optional<uint64_t> known = m_reader.rows() ? m_reader.rows()->KnownRowCount() : std::nullopt;
   if (m_rowsCounted >= 0) {
     text += " of " + std::to_string(m_rowsCounted);

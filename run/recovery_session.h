@@ -157,6 +157,9 @@ class RecoverySession {
   // pane and the log, and the details in the log.
   void ReportDamage(const std::string& label);
   void ApplyPageMove(const PageMove& move);
+  // "Deleted rows of " while the deleted rows are read, before the label
+  // of the table in captions; empty for live rows.
+  std::string ShownRowsCaption() const;
   bool StopRequested() const { return m_bStopRequested.load(); }
 
   SystemTablespace m_system;

@@ -137,6 +137,25 @@ bool AddObject(const Catalogue& catalogue, size_t d, const std::string& object, 
 // ---- The rows of a table ----
 
 
+// A column of a minimal CREATE TABLE: its name, its type and, for text,
+// its character set and collation.
+std::string MinimalColumn(const COLUMNDEF& c, const TableDefinition& def, const CollationTable& collations) {
+  std::string out = QuoteIdentifier(c.name) + " " + GetSqlTypeName(c, def.m_tableCharset, collations);
+  const CHARSETDEF& collation = collations.Lookup(c.charset);
+  bool character = c.charset != 0 && c.charset != kBinaryCollation && !collation.charsetName.empty() &&
+                   (c.type == kTypeVarchar || c.type == kTypeString || c.type == kTypeVarString ||
+                    c.type == kTypeEnum || c.type == kTypeSet || (c.type >= kTypeTinyBlob && c.type <= kTypeBlob));
+  if (character) out += " CHARACTER SET " + collation.charsetName + " COLLATE " + collation.collationName;
+  return out;
+}
+
+// " ENGINE=..." for the engines whose files are read; empty otherwise.
+std::string MinimalEngine(const TableDefinition& def) {
+  if (def.m_engineCode == kEngineMyISAM) return " ENGINE=MyISAM";
+  if (def.m_engineCode == kEngineInnoDB) return " ENGINE=InnoDB";
+  return std::string();
+}
+
 // A minimal CREATE TABLE from the columns' types, for a definition the
 // full statement cannot be built from.
 std::string MinimalCreateTable(const TableDefinition& def, const std::string& table,
@@ -147,19 +166,42 @@ std::string MinimalCreateTable(const TableDefinition& def, const std::string& ta
     if (c.isVirtual) continue;
     if (!first) out += ", ";
     first = false;
-    out += QuoteIdentifier(c.name) + " " + GetSqlTypeName(c, def.m_tableCharset, collations);
-    const CHARSETDEF& collation = collations.Lookup(c.charset);
-    bool character = c.charset != 0 && c.charset != kBinaryCollation && !collation.charsetName.empty() &&
-                     (c.type == kTypeVarchar || c.type == kTypeString || c.type == kTypeVarString ||
-                      c.type == kTypeEnum || c.type == kTypeSet ||
-                      (c.type >= kTypeTinyBlob && c.type <= kTypeBlob));
-    if (character) out += " CHARACTER SET " + collation.charsetName + " COLLATE " + collation.collationName;
-    out += c.nullable ? " NULL" : " NOT NULL";
+    out += MinimalColumn(c, def, collations) + (c.nullable ? " NULL" : " NOT NULL");
   }
-  out += ")";
-  if (def.m_engineCode == kEngineMyISAM) out += " ENGINE=MyISAM";
-  if (def.m_engineCode == kEngineInnoDB) out += " ENGINE=InnoDB";
-  return out;
+  return out + ")" + MinimalEngine(def);
+}
+
+// The table the deleted rows of table go into: the columns whose values are
+// written, each nullable, with no key, default, AUTO_INCREMENT or CHECK
+// that could turn a deleted row away.
+std::string DeletedRowsCreateTable(const TableDefinition& def, const std::string& table,
+                                   const std::string& deletedTable, const std::vector<size_t>& columns,
+                                   const CollationTable& collations) {
+  std::string out = "CREATE TABLE IF NOT EXISTS " + QuoteIdentifier(deletedTable) + " (";
+  for (size_t k = 0; k < columns.size(); ++k)
+    out += (k ? ", " : "") + MinimalColumn(def.m_columns[columns[k]], def, collations) + " NULL";
+  out += ")" + MinimalEngine(def);
+  return out + " COMMENT=" + QuoteString("rows deleted from " + table + ", read back from its files");
+}
+
+// <table>_deleted, or _deleted2, _deleted3, ... when a table of the
+// database already has the name (case aside); empty when even those are
+// taken.
+std::string DeletedTableName(const Catalogue& catalogue, size_t database, const std::string& table) {
+  auto taken = [&](const std::string& name) {
+    for (const TableEntry& entry : catalogue.m_tables) {
+      if (entry.databaseIndex < 0 || static_cast<size_t>(entry.databaseIndex) != database) continue;
+      if (ToLowerAscii(DecodeFileName(entry.name)) == ToLowerAscii(name)) return true;
+    }
+    return false;
+  };
+  const std::string base = table + "_deleted";
+  // A handful of numbers: beyond that the names are not worth guessing.
+  for (int n = 1; n < 100; ++n) {
+    std::string name = n == 1 ? base : base + std::to_string(n);
+    if (!taken(name)) return name;
+  }
+  return std::string();
 }
 
 struct TableJob {
@@ -172,6 +214,7 @@ struct TableJob {
   const std::atomic<bool>* stop;
   ExportTotals& totals;
   size_t insertLimit;
+  bool deletedRows;  // also the deleted rows, into <table>_deleted
 };
 
 // Hands a statement to the sink; a failure is counted and the first few of
@@ -213,6 +256,7 @@ namespace {
 // definition and statement, its rows opened, and, for a small table read
 // ahead, every INSERT statement of its rows.
 struct PreparedTable {
+  size_t index = 0;  // in the catalogue's tables
   std::string table;
   std::string label;
   TableFiles files;
@@ -308,6 +352,7 @@ constexpr uint64_t kReadAheadBytes = uint64_t{1} << 20;
 void PrepareTable(const TableJob& job, size_t index, const std::string& database, bool readAhead,
                   PreparedTable* t) {
   const Catalogue& catalogue = job.catalogue;
+  t->index = index;
   t->table = DecodeFileName(catalogue.m_tables[index].name);
   t->label = database + "." + t->table;
   t->files = TableFiles{catalogue.TableBasePath(index), catalogue.TableDictionaryName(index)};
@@ -340,6 +385,79 @@ void PrepareTable(const TableJob& job, size_t index, const std::string& database
     t->inserts.emplace_back(std::move(insert), rows);
     return true;
   });
+}
+
+// Writes the deleted rows of a table written before into <table>_deleted,
+// made when the first of them has been read (a table with none gets no
+// such table). False when a stop cut it short.
+bool WriteDeletedRows(TableJob& job, const std::string& database, const PreparedTable& live) {
+  const std::string what = live.label + ", deleted rows";
+  PreparedTable t;
+  t.index = live.index;
+  t.files = live.files;
+  t.reader = std::make_unique<CTableReader>(job.collations);
+  CTableReader& reader = *t.reader;
+  if (!reader.ReadTableDefinition(t.files.base) || reader.definition().m_columns.empty()) return true;
+  t.table = DeletedTableName(job.catalogue, DatabaseOfTable(job.catalogue, t.index), live.table);
+  if (t.table.empty()) {
+    ++job.totals.errors;
+    job.progress.Line(what + ": not saved: every name tried for their table is taken");
+    return true;
+  }
+  t.label = database + "." + t.table;
+  if (job.sink.TableExists(database, t.table)) {
+    ++job.totals.tablesSkipped;
+    job.progress.Line(t.label + ": exists on the server, skipped");
+    return true;
+  }
+  reader.SetBlobExportFolder(job.blobSaveFolder);
+  reader.SetRowSelection(RowSelection::kDeleted);
+  t.opened = reader.OpenRows(t.files, job.system, ExternalValues::kReadInFull, &t.damage);
+  // Every stored column gets the value the record holds: generated ones
+  // become plain columns.
+  t.columns = InsertedColumns(reader.definition(), false);
+  t.prefix = InsertPrefix(reader.definition(), t.table, t.columns);
+  const std::string create =
+      DeletedRowsCreateTable(reader.definition(), live.table, t.table, t.columns, job.collations);
+  size_t failures = 0;
+  bool created = false;
+  bool createFailed = false;
+  uint64_t rows = 0;
+  bool stopped = false;
+  if (t.opened) {
+    ReadInserts(job, &t, 0, [&](std::string&& insert, uint64_t inInsert) {
+      if (!created && !(created = Run(job, what, create, &failures))) {
+        createFailed = true;
+        return false;
+      }
+      if (Run(job, t.label, insert, &failures)) rows += inInsert;
+      return true;
+    });
+    stopped = Stopped(job.stop);
+  }
+  std::string line = what + ": ";
+  if (createFailed) {
+    line += "not saved: " + t.table + " cannot be made";
+  } else if (created) {
+    ++job.totals.deletedTables;
+    job.totals.deletedRows += rows;
+    line += std::to_string(rows) + (rows == 1 ? " row" : " rows") + " into " + t.table;
+  } else {
+    line += "none found";
+  }
+  if (failures > kErrorsShownPerTable)
+    line += "; " + std::to_string(failures) + " statements failed";
+  if (!t.damage.empty()) {
+    // Counted once per table, with the damage of its live rows.
+    if (live.damage.empty()) ++job.totals.damagedTables;
+    // Rows read: some parts were passed over; none: nothing could be read.
+    const std::string passed =
+        (created || createFailed ? "damaged parts skipped: " : "not read: ") + t.damage.Summary();
+    job.sink.Comment(live.table + ", deleted rows: " + passed);
+    line += "; " + passed;
+  }
+  job.progress.Line(line);
+  return !stopped;
 }
 
 // Writes a prepared table to the sink: its CREATE TABLE and its rows (read
@@ -399,6 +517,7 @@ bool WriteTable(TableJob& job, const std::string& database, PreparedTable& t) {
     line += "; damaged parts skipped: " + t.damage.Summary();
   }
   job.progress.Line(line);
+  if (job.deletedRows && t.opened) return WriteDeletedRows(job, database, t);
   return true;
 }
 
@@ -656,7 +775,8 @@ ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* syste
     }
   }
 
-  TableJob job{catalogue, system, collations, blobSaveFolder, sink, progress, stop, totals, options.insertLimit};
+  TableJob job{catalogue, system,   collations, blobSaveFolder,      sink,
+               progress,  stop,     totals,     options.insertLimit, options.deletedRows};
   const size_t workers =
       options.tableWorkers ? options.tableWorkers : std::max<size_t>(1, std::thread::hardware_concurrency());
   for (size_t d : databases) {
@@ -770,6 +890,9 @@ ExportTotals RunExport(const Catalogue& catalogue, const SystemTablespace* syste
                         Plural(totals.tables, "table", "tables") + ", " + Plural(totals.rows, "row", "rows") + ", " +
                         Plural(totals.views, "view", "views") + ", " +
                         Plural(totals.triggers, "trigger", "triggers") + " in " + Seconds(totals.seconds) + " s";
+  if (options.deletedRows)
+    summary += "; " + Plural(totals.deletedRows, "deleted row", "deleted rows") + " in " +
+               Plural(totals.deletedTables, "_deleted table", "_deleted tables");
   if (totals.tablesSkipped) summary += "; " + Plural(totals.tablesSkipped, "table", "tables") + " already there";
   if (totals.damagedTables)
     summary += "; " + Plural(totals.damagedTables, "table", "tables") + " with damaged parts skipped";

@@ -46,6 +46,10 @@ struct ExportTotals {
   size_t views = 0;
   size_t triggers = 0;
   uint64_t rows = 0;
+  // With ExportOptions::deletedRows: the <table>_deleted tables made and
+  // the deleted rows written into them.
+  size_t deletedTables = 0;
+  uint64_t deletedRows = 0;
   size_t errors = 0;         // statements that failed
   size_t damagedTables = 0;  // tables the damage report flagged
   bool stopped = false;
@@ -64,6 +68,14 @@ struct ExportOptions {
   // processor). The statements reach the sink in the same order whatever
   // the number.
   size_t tableWorkers = 0;
+  // Also the rows deleted from each table whose records are still in its
+  // files: into a table of their own, <table>_deleted, made after the table
+  // when it has any (none otherwise), never into the table itself. It has
+  // the table's stored columns, each nullable (a value the deletion wrote
+  // over is NULL), and no keys and no AUTO_INCREMENT, so that every deleted
+  // row loads whatever key values it shares with live or other deleted
+  // rows. A name the database already uses gets a number: _deleted2, ...
+  bool deletedRows = false;
 };
 
 // The columns of def whose values an INSERT writes, in column order: not

@@ -15,6 +15,9 @@ constexpr int ID_ABOUT = 320;
 // Commands of the menu bar and the keyboard only.
 constexpr int ID_APP_EXIT = 321;
 constexpr int ID_READ_AGAIN = 323;
+// A checkable command: the record list shows the selected table's deleted
+// rows instead of its live ones.
+constexpr int ID_SHOW_DELETED = 325;
 
 // Application looks.
 constexpr int ID_VIEW_APPLOOK_WIN_2000 = 210;
@@ -56,6 +59,7 @@ constexpr int IDC_USER = 1017;
 constexpr int IDC_PASSWORD = 1018;
 constexpr int IDC_TEST_CONNECTION = 1019;
 constexpr int IDC_BROWSE_SAVING_FOLDER = 1020;
+constexpr int IDC_SAVE_DELETED_ROWS = 1021;
 
 }  // namespace qm
 

@@ -150,6 +150,22 @@ void DrawLook(QPainter& p) {
   }
 }
 
+// A sheet of rows, one of them struck through.
+void DrawDeletedRows(QPainter& p) {
+  p.setPen(QPen(QColor(0x20, 0x50, 0x90), 1.2));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(4, 4, 24, 24));
+  p.setBrush(QColor(0x40, 0x80, 0xD0));
+  p.drawRect(QRectF(4, 4, 24, 5));
+  p.setPen(QPen(QColor(0x40, 0x80, 0xD0), 1.4));
+  for (int y = 13; y <= 25; y += 4) p.drawLine(QPointF(7, y), QPointF(25, y));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0xFF, 0xE0, 0xC0));
+  p.drawRect(QRectF(5, 15.5, 22, 3.5));
+  p.setPen(QPen(QColor(0xC0, 0x50, 0x00), 2.2));
+  p.drawLine(QPointF(5, 17.2), QPointF(27, 17.2));
+}
+
 }  // namespace
 
 QIcon TreeIcon(int index) {
@@ -183,6 +199,8 @@ QIcon CommandIcon(CommandImage image) {
       return QIcon(Canvas(16, 16, [](QPainter& p) { DrawArrow(p, false); }));
     case CommandImage::kLook:
       return QIcon(Canvas(16, 16, DrawLook));
+    case CommandImage::kDeletedRows:
+      return QIcon(Canvas(32, 32, DrawDeletedRows));
   }
   return QIcon();
 }

@@ -12,7 +12,7 @@ namespace qm {
 // kIconViews, kIconTriggers; any other index shows the folder).
 QIcon TreeIcon(int index);
 
-enum class CommandImage { kOpen, kStop, kSave, kHelp, kAbout, kPrevious, kNext, kLook };
+enum class CommandImage { kOpen, kStop, kSave, kHelp, kAbout, kPrevious, kNext, kLook, kDeletedRows };
 QIcon CommandIcon(CommandImage image);
 
 // The program's own icon (a drum of data with a magnifier).

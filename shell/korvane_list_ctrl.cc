@@ -146,9 +146,10 @@ void CKorvaneListCtrl::AddColumn(const QString& heading, int width) {
 
 void CKorvaneListCtrl::AddRow(const std::vector<std::string>& cells) { m_model->InsertRow(m_model->rowCount(), cells); }
 
-void CKorvaneListCtrl::SetRows(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls) {
+void CKorvaneListCtrl::SetRows(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls,
+                               std::vector<std::vector<bool>> lost) {
   if (m_kind == Kind::kRecords) sortByColumn(-1, Qt::AscendingOrder);
-  m_model->SetRows(std::move(rows), std::move(nulls));
+  m_model->SetRows(std::move(rows), std::move(nulls), std::move(lost));
   if (m_kind != Kind::kRecords) return;
   // The first page of a table sets the widths; later pages keep them (and
   // whatever the user made of them).
@@ -255,16 +256,24 @@ void CKorvaneListCtrl::keyPressEvent(QKeyEvent* event) {
 }
 
 std::string CKorvaneListCtrl::AsTsv(const std::vector<int>& rows, bool headings) const {
+  const bool deleted = m_model->HoldsDeletedRows();
   std::string text;
   for (int k = 0; headings && k < columnCount(); ++k) {
     if (k) text += '\t';
     text += HeadingText(k).toStdString();
   }
+  if (headings && deleted) text += "\tunknown_columns";
   if (headings) text += '\n';
   for (int r : rows) {
+    std::string lost;
     for (int k = 0; k < columnCount(); ++k) {
       if (k) text += '\t';
       AppendBatchEscaped(&text, m_model->Cell(r, k));
+      if (m_model->IsLost(r, k)) lost += (lost.empty() ? "" : ",") + HeadingText(k).toStdString();
+    }
+    if (deleted) {
+      text += '\t';
+      AppendBatchEscaped(&text, lost);
     }
     text += '\n';
   }

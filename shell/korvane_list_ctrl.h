@@ -47,8 +47,10 @@ class CKorvaneListCtrl : public QTableView {
   void AddColumn(const QString& heading, int width);
   void AddRow(const std::vector<std::string>& cells);
   // Replaces every row with these, in one step; nulls is empty or flags
-  // each cell that holds NULL.
-  void SetRows(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls = {});
+  // each cell that holds NULL; lost is empty, or the rows are deleted rows
+  // and it flags each cell whose value the deletion wrote over.
+  void SetRows(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls = {},
+               std::vector<std::vector<bool>> lost = {});
   // Inserts a row at index (appended when index is past the end).
   void InsertLine(int index, const QString& text);
 
@@ -60,7 +62,9 @@ class CKorvaneListCtrl : public QTableView {
   QString HeadingText(int column) const;
   // The headings and the rows, as the mariadb client's batch mode writes
   // them: a heading line, then a line per row, cells tab-separated with a
-  // backslash, tab, newline and NUL escaped.
+  // backslash, tab, newline and NUL escaped. Deleted rows get a last
+  // column, unknown_columns, naming the columns whose values are lost (as
+  // `quarrimend-cli rows --deleted` prints it).
   std::string RowsAsTsv() const;
   // The same for the selected rows only, in the order shown.
   std::string SelectedRowsAsTsv() const;

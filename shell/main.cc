@@ -9,6 +9,9 @@
 //                         once
 //   --select DB/TABLE     a click on that table's label
 //   --next, --previous    "Next Records", "Previous Records"
+//   --deleted, --live     "Show Deleted Rows" checked (the deleted rows of
+//                         the table on show and of the next --select) or
+//                         unchecked (live rows again)
 //   --save-page FILE      writes the rows on show as tab-separated text with
 //                         a heading line (as `quarrimend-cli rows` prints
 //                         the page)
@@ -48,7 +51,7 @@
 namespace {
 
 struct Step {
-  enum Kind { kOpen, kSelect, kNext, kPrevious, kSavePage, kFilter, kViewValue, kLook, kScreenshot, kQuit } kind;
+  enum Kind { kOpen, kSelect, kNext, kPrevious, kDeleted, kLive, kSavePage, kFilter, kViewValue, kLook, kScreenshot, kQuit } kind;
   QString value;
 };
 
@@ -60,6 +63,7 @@ bool ParseArguments(const QStringList& args, std::vector<Step>* steps) {
   } kOptions[] = {
       {"--open", Step::kOpen, true},           {"--select", Step::kSelect, true},
       {"--next", Step::kNext, false},          {"--previous", Step::kPrevious, false},
+      {"--deleted", Step::kDeleted, false},    {"--live", Step::kLive, false},
       {"--save-page", Step::kSavePage, true},  {"--filter", Step::kFilter, true},
       {"--view-value", Step::kViewValue, true}, {"--look", Step::kLook, true},
       {"--screenshot", Step::kScreenshot, true}, {"--quit", Step::kQuit, false},
@@ -134,6 +138,10 @@ bool RunStep(qm::CMainFrame* frame, const Step& step) {
       break;
     case Step::kPrevious:
       frame->OnPreviousRecords();
+      break;
+    case Step::kDeleted:
+    case Step::kLive:
+      frame->ShowDeletedRows(step.kind == Step::kDeleted);
       break;
     case Step::kSavePage: {
       QFile file(step.value);
@@ -219,6 +227,7 @@ int main(int argc, char** argv) {
   if (!ParseArguments(QCoreApplication::arguments(), &steps)) {
     std::fprintf(stderr,
                  "usage: quarrimend [--open DATADIR]... [--select DB/TABLE] [--next] [--previous]\n"
+                 "                  [--deleted] [--live]\n"
                  "                  [--save-page FILE] [--filter TEXT] [--view-value ROW/COLUMN]\n"
                  "                  [--look ID] [--screenshot FILE] [--quit]\n"
                  "       (options run in the order given)\n");

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -46,6 +47,13 @@ constexpr char kSelectFolderToSave[] = "Please select folder to save the databas
 constexpr char kHelpPageMissing[] = "The help page was not found beside the program.";
 constexpr int kCommandUpdateMs = 100;
 constexpr char kNoTableRows[] = "The list shows no table's rows.";
+
+// The table on show as its rows are named outside the list (INSERT
+// statements, file names): <table>_deleted for its deleted rows, the name
+// their table gets in an export, so that they never pass for live rows.
+std::string ShownRowsName(const RecoverySession& session) {
+  return session.ShownTableName() + (session.rowSelection() == RowSelection::kDeleted ? "_deleted" : "");
+}
 
 }  // namespace
 
@@ -140,6 +148,11 @@ void CMainFrame::CreateCommands() {
 
   AddCommand(ID_APP_EXIT, "Exit", "Close Quarrimend", &CMainFrame::OnExit);
   AddCommand(ID_READ_AGAIN, "Read Again", "Read the selected table again", &CMainFrame::OnReadAgain);
+  QAction* deleted = AddCommand(ID_SHOW_DELETED, "Show Deleted Rows",
+                                "Show the rows deleted from the selected table that its files still hold",
+                                &CMainFrame::OnShowDeletedRows);
+  deleted->setCheckable(true);
+  deleted->setIcon(CommandIcon(CommandImage::kDeletedRows));
   Command(ID_FILE_OPEN_DB)->setShortcut(QKeySequence::Open);
   Command(ID_SAVE)->setShortcut(QKeySequence::Save);
   Command(ID_HELP)->setShortcut(QKeySequence(Qt::Key_F1));
@@ -169,6 +182,7 @@ void CMainFrame::CreateRibbon() {
   layout->setSpacing(2);
   m_ribbon = new CRibbonBar(QStringLiteral("MySQL Database Recovery"), top);
   m_ribbon->AddPanel(QString(), {Command(ID_FILE_OPEN_DB), Command(ID_STOP), Command(ID_SAVE)});
+  m_ribbon->AddPanel(QStringLiteral("Rows"), {Command(ID_SHOW_DELETED)});
   m_ribbon->AddPanel(QStringLiteral("About"), {Command(ID_HELP), Command(ID_ABOUT)});
   auto* menu = new QMenu(m_ribbon);
   menu->addActions(m_looks->actions());
@@ -189,6 +203,8 @@ QMenuBar* CMainFrame::CreateMenuBar(QWidget* parent) {
   file->addSeparator();
   file->addAction(Command(ID_APP_EXIT));
   QMenu* view = bar->addMenu(QStringLiteral("&View"));
+  view->addAction(Command(ID_SHOW_DELETED));
+  view->addSeparator();
   QMenu* style = view->addMenu(QStringLiteral("Style"));
   style->addActions(m_looks->actions());
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -246,9 +262,10 @@ void CMainFrame::OnViewValue(int row, int column) {
     std::vector<ValueRow> rows = m_session->ShownRowsInFull({static_cast<size_t>(row)}, &problem);
     if (rows.empty() || static_cast<size_t>(column) >= rows.front().size()) return;
     value = rows.front()[static_cast<size_t>(column)];
-    const QString table = QString::fromStdString(m_session->ShownTableName());
+    const QString table = QString::fromStdString(ShownRowsName(*m_session));
     const qint64 number = m_session->pager().firstRow() + row + 1;
-    title = QStringLiteral("%1.%2, row %3").arg(table, heading).arg(number);
+    const bool deleted = m_session->rowSelection() == RowSelection::kDeleted;
+    title = QStringLiteral("%1.%2, %3 %4").arg(table, heading, deleted ? "deleted row" : "row").arg(number);
     const bool text = value.kind == ValueKind::kString;
     fileName = QStringLiteral("%1_%2_row%3.%4").arg(table, heading).arg(number).arg(text ? "txt" : "bin");
   } else {
@@ -279,7 +296,7 @@ void CMainFrame::OnCopyAsInsert() {
   if (rows.empty()) return;
   std::string problem;
   std::vector<ValueRow> values = m_session->ShownRowsInFull(rows, &problem);
-  std::string text = InsertStatements(m_session->table().definition(), m_session->ShownTableName(), values);
+  std::string text = InsertStatements(m_session->table().definition(), ShownRowsName(*m_session), values);
   QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
@@ -294,7 +311,7 @@ void CMainFrame::OnExportCsv() {
   }
   const qint64 page = m_session->pager().firstRow() / static_cast<qint64>(maxRowsPerBatch) + 1;
   const QString suggested =
-      QStringLiteral("%1_page%2.csv").arg(QString::fromStdString(m_session->ShownTableName())).arg(page);
+      QStringLiteral("%1_page%2.csv").arg(QString::fromStdString(ShownRowsName(*m_session))).arg(page);
   QString path = Hooks().saveFile(this, QStringLiteral("Export page as CSV"), suggested,
                                   QStringLiteral("CSV files (*.csv);;All Files (*)"));
   if (path.isEmpty()) return;
@@ -351,9 +368,10 @@ void CMainFrame::OnSave() {
   ExportRequest request = RequestFromNodes(m_session->m_catalogue, checked);
   savedlgoption dialog(m_session->m_app, this);
   if (Hooks().execDialog(&dialog) != QDialog::Accepted) return;
+  const bool deletedRows = dialog.DeletedRowsBox()->isChecked();
   if (!m_session->BeginWork()) return;
-  RunInBackground([this, request] {
-    RunSave(request);
+  RunInBackground([this, request, deletedRows] {
+    RunSave(request, deletedRows);
     m_session->EndWork();
   });
 }
@@ -372,11 +390,12 @@ class SessionProgress : public ExportProgress {
 
 }  // namespace
 
-void CMainFrame::RunSave(const ExportRequest& request) {
+void CMainFrame::RunSave(const ExportRequest& request, bool deletedRows) {
   RecoverySession& s = *m_session;
   const AppValues& app = s.m_app;
   SessionProgress progress(s);
   ExportOptions options;
+  options.deletedRows = deletedRows;
   std::unique_ptr<StatementSink> sink;
   ServerConnection connection;
   if (app.m_bSaveAsScript) {
@@ -423,6 +442,24 @@ void CMainFrame::OnReadAgain() {
   if (m_lastClickedItem == kNoTreeItem) return;
   Tree()->SelectItem(m_lastClickedItem);
   OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL, m_lastClickedItem);
+}
+
+void CMainFrame::OnShowDeletedRows() { ShowDeletedRows(Command(ID_SHOW_DELETED)->isChecked()); }
+
+void CMainFrame::ShowDeletedRows(bool deleted) {
+  QAction* command = Command(ID_SHOW_DELETED);
+  if (IsRunning()) {
+    command->setChecked(m_session->rowSelection() == RowSelection::kDeleted);
+    Message(kWaitForRunning);
+    return;
+  }
+  command->setChecked(deleted);
+  const RowSelection selection = deleted ? RowSelection::kDeleted : RowSelection::kLive;
+  if (m_session->rowSelection() == selection) return;
+  m_session->SetRowSelection(selection);
+  // The rows on show always are the ones the command says: the table is
+  // read again.
+  if (m_session->ShowsTableRows()) OnReadAgain();
 }
 
 void CMainFrame::OnApplicationLook(int id) {

@@ -75,6 +75,12 @@ class CMainFrame : public QMainWindow {
   void OnExit();
   // F5: reads the node last clicked (the table on show) again.
   void OnReadAgain();
+  // "Show Deleted Rows": the record list shows the deleted rows of the
+  // tables selected from now on (the table on show is read again), or
+  // their live rows again. Refused, the command's check kept as it was,
+  // while work runs. Not kept between sessions.
+  void OnShowDeletedRows();
+  void ShowDeletedRows(bool deleted);
   // The Open command after its dialog closed with OK.
   bool StartRun(const RunSettings& settings);
   // Closes the window without the close question (automation's --quit):
@@ -126,7 +132,7 @@ class CMainFrame : public QMainWindow {
   void RunInBackground(std::function<void()> work);
   void FinishBackground();
   // The export of the checked objects in the mode the save dialog chose.
-  void RunSave(const ExportRequest& request);
+  void RunSave(const ExportRequest& request, bool deletedRows);
 
   QMap<int, QAction*> m_commands;
   QActionGroup* m_looks = nullptr;

@@ -88,8 +88,9 @@ void QtDisplay::ListSetRows(std::vector<std::vector<std::string>> rows) {
   OnGui([&] { m_w.panel->RecordList()->SetRows(std::move(rows)); });
 }
 
-void QtDisplay::ListSetPage(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls) {
-  OnGui([&] { m_w.panel->RecordList()->SetRows(std::move(rows), std::move(nulls)); });
+void QtDisplay::ListSetPage(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls,
+                            std::vector<std::vector<bool>> lost) {
+  OnGui([&] { m_w.panel->RecordList()->SetRows(std::move(rows), std::move(nulls), std::move(lost)); });
 }
 
 void QtDisplay::ListShow(bool visible) {

@@ -68,7 +68,8 @@ class QtDisplay : public IDisplay {
   void ListDeleteAllColumns() override;
   void ListAddColumn(const std::string& heading, int width) override;
   void ListSetRows(std::vector<std::vector<std::string>> rows) override;
-  void ListSetPage(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls) override;
+  void ListSetPage(std::vector<std::vector<std::string>> rows, std::vector<std::vector<bool>> nulls,
+                   std::vector<std::vector<bool>> lost) override;
   void ListShow(bool visible) override;
   void ListRepaint() override;
   void SqlSetText(const std::string& text) override;

@@ -1,5 +1,6 @@
 #include "shell/save_dialog.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -82,6 +83,13 @@ savedlgoption::savedlgoption(AppValues& app, QWidget* parent) : QDialog(parent),
   m_browse->setFixedWidth(32);
   folderRow->addWidget(m_browse);
   layout->addLayout(folderRow);
+
+  m_deletedRows = new QCheckBox(QStringLiteral("Also save deleted rows, into a table <table>_deleted each"), this);
+  m_deletedRows->setObjectName(QString::number(IDC_SAVE_DELETED_ROWS));
+  m_deletedRows->setToolTip(
+      QStringLiteral("The rows deleted from each table whose records are still in its files go into a table of "
+                     "their own, never into the table itself; a value the deletion wrote over is saved as NULL"));
+  layout->addWidget(m_deletedRows);
 
   m_busy = new QProgressBar(this);
   m_busy->setRange(0, 0);  // moving while a test runs

@@ -10,6 +10,7 @@
 #include "engine/app_values.h"
 #include "save/server_connection.h"
 
+class QCheckBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -43,6 +44,9 @@ class savedlgoption : public QDialog {
   QPushButton* TestButton() const { return m_test; }
   QPushButton* BrowseButton() const { return m_browse; }
   QPushButton* OkButton() const { return m_ok; }
+  // "Also save deleted rows": each table's deleted rows into a table of
+  // their own, <table>_deleted (unchecked at first).
+  QCheckBox* DeletedRowsBox() const { return m_deletedRows; }
 
  private:
   // "Save in database" (true) or "Save as Script" checked, with the
@@ -62,6 +66,7 @@ class savedlgoption : public QDialog {
   QLineEdit* m_folder;
   QPushButton* m_test;
   QPushButton* m_browse;
+  QCheckBox* m_deletedRows;
   QPushButton* m_ok;
   QPushButton* m_cancel;
   QProgressBar* m_busy;

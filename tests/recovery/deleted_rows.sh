@@ -14,6 +14,13 @@
 #     innodb_force_recovery=2, which does not purge.
 #   InnoDB after purge: deleted on a normal server that is then made to
 #     purge; the purged records are gone, and nothing may be invented.
+# Then
+#   quarrimend-cli export DATA --script FOLDER --deleted d
+# must save each table's deleted rows into a table of their own: the script,
+# loaded into a fresh server, gives TABLE_deleted (no keys, every column
+# nullable) holding exactly the rows rows --deleted listed, the unknown
+# values NULL; the live tables are as the server had them; a table with no
+# deleted rows read (dynamic) gets no TABLE_deleted.
 # Prints the share found per table.
 #
 # Usage: deleted_rows.sh QUARRIMEND-CLI
@@ -128,6 +135,50 @@ for t in $tables; do
   diff -q <(sort "$work/$t.live.tsv") <(sort "$work/$t.rows.tsv") >/dev/null ||
     fail "$t: the live rows differ from the server's"
 done
+
+# Export with --deleted, the script loaded into a fresh server.
+scripts="$work/scripts"
+status=0
+"$cli" export "$data" --script "$scripts" --deleted d 2>"$work/export.err" || status=$?
+# The dynamic table's deleted rows are not read: the export says so.
+[ "$status" -eq 3 ] && grep -q "d.dynamic, deleted rows: none found; not read: .*not rebuilt" "$work/export.err" ||
+  fail "export --deleted: status $status, $(cat "$work/export.err")"
+grep -q "d.fixed, deleted rows: [0-9]* rows into fixed_deleted" "$work/export.err" ||
+  fail "export --deleted: no line for fixed's deleted rows: $(cat "$work/export.err")"
+qm_server_start "$work/load"
+qm_sql <"$scripts/d.sql" >"$work/load.out" 2>&1 || fail "loading the script failed: $(head -c 2000 "$work/load.out")"
+# Without the last column (unknown_columns), sorted; the mariadb client's
+# batch form writes NULL as rows --exact --format tsv does.
+without_last() { awk -F '\t' -v OFS='\t' '{ NF--; print }' "$1" | LC_ALL=C sort; }
+for t in $tables; do
+  qm_query_to_file "$work/$t.loaded.tsv" "SELECT * FROM d.$t"
+  diff -q <(LC_ALL=C sort "$work/$t.live.tsv") <(LC_ALL=C sort "$work/$t.loaded.tsv") >/dev/null ||
+    fail "$t: the exported live rows differ from the server's"
+  listed=$(($(wc -l <"$work/$t.found.tsv") - 1))
+  exists=$(qm_sql --batch --skip-column-names -e "SELECT COUNT(*) FROM information_schema.tables
+    WHERE table_schema = 'd' AND table_name = '${t}_deleted'")
+  if [ "$listed" -le 0 ]; then
+    [ "$exists" -eq 0 ] || fail "$t: ${t}_deleted made for a table without deleted rows"
+    echo "$t: no deleted rows, no ${t}_deleted"
+    continue
+  fi
+  [ "$exists" -eq 1 ] || { fail "$t: ${t}_deleted is missing"; continue; }
+  qm_query_to_file "$work/$t.deleted-loaded.tsv" "SELECT * FROM d.${t}_deleted"
+  if ! diff <(without_last "$work/$t.found.tsv") <(LC_ALL=C sort "$work/$t.deleted-loaded.tsv") \
+       >"$work/$t.deleted.diff"; then
+    fail "$t: ${t}_deleted differs from the deleted rows listed: $(head -c 1000 "$work/$t.deleted.diff")"
+  fi
+  # Nothing may turn a deleted row away: no key, every column nullable,
+  # no AUTO_INCREMENT.
+  strict=$(qm_sql --batch --skip-column-names -e "
+    SELECT (SELECT COUNT(*) FROM information_schema.statistics
+             WHERE table_schema = 'd' AND table_name = '${t}_deleted') +
+           (SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = 'd'
+             AND table_name = '${t}_deleted' AND (is_nullable = 'NO' OR extra LIKE '%auto_increment%'))")
+  [ "$strict" -eq 0 ] || fail "$t: ${t}_deleted has keys, NOT NULL or AUTO_INCREMENT columns"
+  echo "$t: ${t}_deleted loaded with $listed deleted rows"
+done
+qm_server_stop
 
 if [ "$failures" -ne 0 ]; then
   echo "deleted_rows: $failures failures" >&2

@@ -2,7 +2,8 @@
 # The desktop program's automation options drive a whole session: Opens of
 # the same folder twice give the same saved page as one Open, and a saved
 # page holds what `quarrimend-cli rows` prints for that page (InnoDB and
-# MyISAM tables; a page reached with --next, and back with --previous).
+# MyISAM tables; a page reached with --next, and back with --previous; a
+# page of deleted rows after --deleted, live rows again after --live).
 # Usage: automation_test.sh QUARRIMEND QUARRIMEND_CLI SAMPLES_DATA [FIXTURE_DATA]
 set -euo pipefail
 program=$1
@@ -49,6 +50,14 @@ if [ -n "$fixture" ]; then
   "$cli" rows "$fixture" innodb_rows rows_2500 > "$work/cli1.tsv"
   same "$work/cli2.tsv" "$work/page2.tsv" "rows_2500: --next saves page 2"
   same "$work/cli1.tsv" "$work/page1.tsv" "rows_2500: --previous goes back to page 1"
+  # Deleted rows: --deleted shows them, page 2 as rows --deleted prints it
+  # (with its unknown_columns), and --live the live rows again.
+  run --open "$fixture" --select deleted_rows/shelf --deleted --next --save-page "$work/deleted2.tsv" \
+      --live --save-page "$work/live.tsv" --quit
+  "$cli" rows --page 2 --deleted "$fixture" deleted_rows shelf > "$work/cli-deleted2.tsv"
+  "$cli" rows "$fixture" deleted_rows shelf > "$work/cli-live.tsv"
+  same "$work/cli-deleted2.tsv" "$work/deleted2.tsv" "shelf: --deleted --next saves page 2 of the deleted rows"
+  same "$work/cli-live.tsv" "$work/live.tsv" "shelf: --live shows the live rows again"
   # Another folder between two Opens of the samples changes nothing.
   run --open "$samples" --select shop/orders --save-page "$work/one.tsv" \
       --open "$fixture" --select innodb_rows/rows_2500 --open "$samples" --select shop/orders \

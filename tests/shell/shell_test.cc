@@ -4,6 +4,7 @@
 // the settings dialog's checks and the close request. Every message box and
 // dialog goes through the hooks, which record and answer them.
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFont>
 #include <QFontMetrics>
@@ -43,6 +44,7 @@
 #include "shell/korvane_app.h"
 #include "shell/korvane_list_ctrl.h"
 #include "shell/korvane_static.h"
+#include "shell/list_model.h"
 #include "shell/main_frame.h"
 #include "shell/panes.h"
 #include "shell/save_dialog.h"
@@ -487,7 +489,8 @@ class ShellTest : public QObject {
         if (!item->isSeparator()) items << item->text();
       menus << menu->text() + QLatin1Char(':') + items.join(QLatin1Char(','));
     }
-    QCOMPARE(menus, (QStringList{QStringLiteral("&File:Open,Save MySQL Data,Exit"), QStringLiteral("&View:Style"),
+    QCOMPARE(menus, (QStringList{QStringLiteral("&File:Open,Save MySQL Data,Exit"),
+                                 QStringLiteral("&View:Show Deleted Rows,Style"),
                                  QStringLiteral("&Help:Help,About")}));
 
     m_rec.messages.clear();
@@ -823,6 +826,119 @@ class ShellTest : public QObject {
     list->SetRows({{std::string(1000, 'w'), "x"}});
     QCOMPARE(widths()[0], kFittedColumnMaxWidth);
     QVERIFY(widths()[1] < 80);
+  }
+
+  // "Show Deleted Rows" lists the table's deleted rows instead of its live
+  // ones, never both: the caption and the status bar say so, a value the
+  // deletion wrote over shows as NULL in its own colour with its own
+  // tooltip, pages turn as for live rows, and unchecking shows the live
+  // rows again. The fixture's shelf kept 300 rows (id % 5 = 0) of 1500;
+  // its records start with the null flags and slot, which the deletion
+  // wrote over.
+  void deletedRowsShownApartFromLiveRows() {
+    auto frame = FixtureTable(Q("deleted_rows"), Q("shelf"));
+    if (!frame) QSKIP("QM_SERVER_FIXTURE_SHARED is not set");
+    CKorvaneListCtrl* list = frame->Panel()->RecordList();
+    QAction* deleted = frame->Command(ID_SHOW_DELETED);
+    QVERIFY(deleted && deleted->isCheckable() && !deleted->isChecked());
+    // Every row shown is a live one (deleted: false) or a deleted one; a
+    // deleted row's id, name and qty are as inserted, its slot lost.
+    auto checkRows = [&](bool deletedRows, int count, int firstId) {
+      QCOMPARE(list->rowCount(), count);
+      QCOMPARE(list->Model()->HoldsDeletedRows(), deletedRows);
+      for (int r = 0; r < list->rowCount(); ++r) {
+        const int id = list->CellText(r, 1).toInt();
+        if (r == 0) QCOMPARE(id, firstId);
+        QVERIFY2((id % 5 != 0) == deletedRows, qPrintable(list->CellText(r, 1)));
+        QCOMPARE(list->CellText(r, 2), QStringLiteral("item %1").arg(id));
+        QCOMPARE(list->Model()->IsNull(r, 3), id % 7 == 0);
+        QVERIFY(!list->Model()->IsLost(r, 1) && !list->Model()->IsLost(r, 2));
+        // A NULL's flag was in the bytes written over: such a qty is lost.
+        QCOMPARE(list->Model()->IsLost(r, 3), deletedRows && id % 7 == 0);
+        if (id % 7 != 0) QCOMPARE(list->CellText(r, 3).toInt(), id % 500);
+        if (!deletedRows) {
+          QCOMPARE(list->CellText(r, 0), QStringLiteral("slot%1").arg(id));
+          continue;
+        }
+        QCOMPARE(list->CellText(r, 0), Q("NULL"));
+        QVERIFY(list->Model()->IsLost(r, 0));
+        const QModelIndex slot = list->Model()->index(r, 0);
+        QCOMPARE(slot.data(Qt::ToolTipRole).toString(), Q(ListModel::kLostTip));
+        QVERIFY(slot.data(Qt::FontRole).value<QFont>().strikeOut());
+      }
+    };
+    checkRows(false, 300, 5);
+    QCOMPARE(frame->CaptionBar()->Text(), Q("shelf[300]"));
+
+    deleted->trigger();
+    frame->WaitUntilIdle();
+    QVERIFY(deleted->isChecked());
+    checkRows(true, 1000, 1);
+    QCOMPARE(frame->CaptionBar()->Text(), Q("Deleted rows of shelf[1000]"));
+    QCOMPARE(frame->StatusBar()->PageText(), Q("Page 1, deleted rows 1 to 1000"));
+    // The rows leave the list named as deleted rows.
+    QVERIFY(list->RowsAsTsv().rfind("slot\tid\tname\tqty\tunknown_columns\nNULL\t1\titem 1\t1\tslot\n", 0) == 0);
+    list->selectRow(1);
+    list->MenuAction(CKorvaneListCtrl::MenuCommand::kCopyAsInsert)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             Q("INSERT INTO `shelf_deleted` (`slot`,`id`,`name`,`qty`) VALUES (NULL,2,'item 2',2);\n"));
+    struct Turn {
+      bool next;
+      int count;
+      int firstId;
+      const char* caption;
+      const char* status;
+    } turns[] = {
+        {true, 200, 1251, "Deleted rows of shelf: 1000 rows to 1200", "Page 2, deleted rows 1001 to 1200 of 1200"},
+        {false, 1000, 1, "Deleted rows of shelf: 0 rows to 1000", "Page 1, deleted rows 1 to 1000 of 1200"},
+    };
+    for (const Turn& t : turns) {
+      Page(frame.get(), t.next);
+      checkRows(true, t.count, t.firstId);
+      QCOMPARE(frame->CaptionBar()->Text(), Q(t.caption));
+      QCOMPARE(frame->StatusBar()->PageText(), Q(t.status));
+    }
+
+    // Live rows again; the choice holds for the next table too.
+    deleted->trigger();
+    frame->WaitUntilIdle();
+    QVERIFY(!deleted->isChecked());
+    checkRows(false, 300, 5);
+    QCOMPARE(frame->CaptionBar()->Text(), Q("shelf[300]"));
+    frame->ShowDeletedRows(true);
+    frame->WaitUntilIdle();
+    frame->OnCatalogueItemClick(CXHtmlTree::TVHT_ONITEMLABEL,
+                                FindNode(frame->Tree(), {Q("deleted_rows"), Q("Tables"), Q("shelf")}));
+    frame->WaitUntilIdle();
+    checkRows(true, 1000, 1);
+
+    // Save, with the dialog's "Also save deleted rows": shelf_deleted beside
+    // shelf in the script.
+    ClickAt(frame->Tree(), frame->Tree()->CheckBoxRect(FindNode(frame->Tree(), {Q("deleted_rows")})));
+    QTemporaryDir out;
+    m_rec.runDialog = [&](QWidget* dialog) {
+      auto* save = qobject_cast<savedlgoption*>(dialog);
+      if (!save) return int(QDialog::Rejected);
+      save->ScriptRadio()->click();
+      save->FolderEdit()->setText(out.path());
+      save->DeletedRowsBox()->setChecked(true);
+      save->OnOK();
+      return save->result();
+    };
+    frame->Command(ID_SAVE)->trigger();
+    frame->WaitUntilIdle();
+    QFile script(out.path() + QStringLiteral("/deleted_rows.sql"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    const QByteArray text = script.readAll();
+    QVERIFY(text.contains("INSERT INTO `shelf` (`slot`,`id`,`name`,`qty`) VALUES ('slot5',5,'item 5',5),"));
+    QVERIFY(text.contains("CREATE TABLE IF NOT EXISTS `shelf_deleted` (`slot` CHAR(10)"));
+    QVERIFY(text.contains("INSERT INTO `shelf_deleted` (`slot`,`id`,`name`,`qty`) VALUES (NULL,1,'item 1',1),"));
+
+    // A new window starts with live rows: the choice is not kept.
+    frame.reset();
+    auto again = NewFrame();
+    QVERIFY(!again->Command(ID_SHOW_DELETED)->isChecked());
+    QCOMPARE(again->Session().rowSelection(), RowSelection::kLive);
   }
 
   // The status bar names the page and, where the files tell it, the row
@@ -1197,6 +1313,7 @@ class ShellTest : public QObject {
     QVERIFY(dialog.PasswordEdit()->text().isEmpty());
     QCOMPARE(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
     QVERIFY(!dialog.ConnectionTested());
+    QVERIFY(!dialog.DeletedRowsBox()->isChecked());
     // Each mode enables its own controls and disables the other's.
     auto connectionEnabled = [&](bool on) {
       for (QWidget* w : {static_cast<QWidget*>(dialog.ServerEdit()), static_cast<QWidget*>(dialog.PortEdit()),
