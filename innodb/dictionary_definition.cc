@@ -101,7 +101,12 @@ COLUMNDEF ColumnOf(const SysColumnEntry& e, const CollationTable& collations) {
           break;
         default:
           // The integer types, and ENUM and SET (stored as unsigned
-          // integers, their members not kept).
+          // integers, their members not kept); an integer of another width
+          // is no type of the server's: its bytes.
+          if (e.length != 1 && e.length != 2 && e.length != 3 && e.length != 4 && e.length != 8) {
+            SetBinary(&c, kTypeString, e.length);
+            break;
+          }
           c.type = IntegerTypeOfWidth(e.length);
           if (!isUnsigned) c.packFlags |= kPackFlagSigned;
           c.length = DisplayWidth(c.type, isUnsigned);
