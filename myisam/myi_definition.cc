@@ -1,9 +1,11 @@
 #include "myisam/myi_definition.h"
 
 #include <algorithm>
+#include <map>
 
 #include "myisam/myisam_rows.h"
 #include "values/server_record.h"
+#include "values/sql_type.h"
 
 namespace qm {
 namespace {
@@ -80,6 +82,46 @@ COLUMNDEF ColumnOf(const MyiFieldDef& f, uint32_t text) {
   return c;
 }
 
+// A key segment over a field tells its type and collation.
+void ApplyKeySegment(const MyiKeySegment& seg, uint32_t fieldLength, const CollationTable& collations,
+                     COLUMNDEF* c) {
+  const bool isUnsigned = seg.type == kMyiKeyUShort || seg.type == kMyiKeyULong || seg.type == kMyiKeyULongLong ||
+                          seg.type == kMyiKeyUInt24;
+  uint32_t integer = 0;
+  switch (seg.type) {
+    case kMyiKeyInt8: integer = kTypeTiny; break;
+    case kMyiKeyShort: case kMyiKeyUShort: integer = kTypeShort; break;
+    case kMyiKeyInt24: case kMyiKeyUInt24: integer = kTypeInt24; break;
+    case kMyiKeyLong: case kMyiKeyULong: integer = kTypeLong; break;
+    case kMyiKeyLongLong: case kMyiKeyULongLong: integer = kTypeLongLong; break;
+    default: break;
+  }
+  const bool blob = IsBlobType(c->type);
+  if (integer && IntegerWidth(integer) == fieldLength && !blob && c->type != kTypeVarchar) {
+    c->type = integer;
+    c->charset = 0;
+    c->packFlags = static_cast<uint16_t>((c->packFlags & kPackFlagNullable) | (isUnsigned ? 0 : kPackFlagSigned));
+    c->length = isUnsigned ? DisplayWidth(integer) - (integer == kTypeLongLong ? 0 : 1) : DisplayWidth(integer);
+    return;
+  }
+  if ((seg.type == kMyiKeyFloat || seg.type == kMyiKeyDouble) && fieldLength == (seg.type == kMyiKeyFloat ? 4u : 8u) &&
+      !blob && c->type != kTypeVarchar) {
+    c->type = seg.type == kMyiKeyFloat ? kTypeFloat : kTypeDouble;
+    c->charset = 0;
+    c->length = c->type == kTypeFloat ? 12 : 22;
+    c->packFlags = static_cast<uint16_t>((c->packFlags & kPackFlagNullable) | kPackFlagSigned | (31u << 8));
+    return;
+  }
+  const bool text = seg.type == kMyiKeyText || seg.type == kMyiKeyVarText1 || seg.type == kMyiKeyVarText2;
+  const bool binary = seg.type == kMyiKeyVarBinary1 || seg.type == kMyiKeyVarBinary2;
+  if (text && collations.Contains(seg.collation)) {
+    c->charset = seg.collation;
+    if (seg.type == kMyiKeyText && !blob && c->type != kTypeVarchar) c->type = kTypeString;
+  } else if (binary && (blob || c->type == kTypeVarchar)) {
+    c->charset = kBinaryCollation;
+  }
+}
+
 }  // namespace
 
 bool DefinitionFromMyi(const MyiImage& myi, const CollationTable& collations, TableDefinition* def,
@@ -91,8 +133,6 @@ bool DefinitionFromMyi(const MyiImage& myi, const CollationTable& collations, Ta
   }
   def->m_engineName = "MyISAM";
   def->m_engineCode = kEngineMyISAM;
-  const uint32_t text = collations.FindCollation("utf8mb4_general_ci");
-  def->m_tableCharset = text;
   // The null-flag bytes come first, as a plain field without a null flag
   // of its own: always in records that are not packed (they keep the
   // deleted mark), else when some field has a null flag.
@@ -106,6 +146,21 @@ bool DefinitionFromMyi(const MyiImage& myi, const CollationTable& collations, Ta
     nullBytes = lead.length;
     first = 1;
   }
+  // Text keys name their collation: the likeliest one of the table's other
+  // text columns too.
+  std::map<uint16_t, size_t> textCollations;
+  for (const MyiKeySegment& seg : myi.keySegments)
+    if ((seg.type == kMyiKeyText || seg.type == kMyiKeyVarText1 || seg.type == kMyiKeyVarText2) &&
+        collations.Contains(seg.collation))
+      ++textCollations[seg.collation];
+  uint32_t text = collations.FindCollation("utf8mb4_general_ci");
+  size_t most = 0;
+  for (const auto& [collation, count] : textCollations)
+    if (count > most) {
+      most = count;
+      text = collation;
+    }
+  def->m_tableCharset = text;
   if (packed) def->m_createOptions |= kCreateOptionPackRecord;
   // Each column lies where its field does: the fields follow each other in
   // the record.
@@ -117,6 +172,8 @@ bool DefinitionFromMyi(const MyiImage& myi, const CollationTable& collations, Ta
       c.index = static_cast<uint32_t>(def->m_columns.size());
       c.name = "c" + std::to_string(def->m_columns.size() + 1);
       c.position = offset + 1;
+      for (const MyiKeySegment& seg : myi.keySegments)
+        if (seg.start == offset) ApplyKeySegment(seg, f.length, collations, &c);
       def->m_columns.push_back(std::move(c));
     }
     offset += f.length;

@@ -13,6 +13,12 @@
 //     width (DATE, TIME, YEAR, ENUM, SET, FLOAT and unsigned integers are
 //     not told apart from them);
 //   the rest: BINARY of their length.
+// A field a key covers is read by the key segment's type: signed and
+// unsigned integers, FLOAT, DOUBLE, and the collation of CHAR, VARCHAR and
+// TEXT; the text columns no key covers take the collation most text keys
+// name (utf8mb4_general_ci when none does). Unsigned TINYINT, DATE, TIME,
+// DATETIME, TIMESTAMP, YEAR, ENUM, SET and DECIMAL keys compare bytes: they
+// tell nothing more.
 #ifndef QUARRIMEND_MYISAM_MYI_DEFINITION_H_
 #define QUARRIMEND_MYISAM_MYI_DEFINITION_H_
 
