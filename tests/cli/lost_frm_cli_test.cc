@@ -30,6 +30,7 @@
 #include "innodb/dictionary_definition.h"
 #include "innodb/system_tablespace.h"
 #include "myisam/myi_definition.h"
+#include "myisam/myisam_rows.h"
 #include "tests/test_util.h"
 #include "values/sql_type.h"
 
@@ -357,6 +358,64 @@ TEST_F(LostFrmTest, TheMyiGivesTheServersValues) {
   EXPECT_GT(tables, 15u);
   EXPECT_GT(columns, 30u);
   std::printf("%zu tables, %zu columns read through the .MYI as the server's\n", tables, columns);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The fields a key covers read by the key segment: integers with their
+// sign, and the collation of text columns, as the .frm gives them, for
+// every keyed column of the MyISAM tables of both fixtures that a segment
+// can tell (not TINYINT UNSIGNED, whose segments compare bytes).
+TEST(LostFrmMyiKeysTest, KeySegmentsTellIntegersAndCollations) {
+  CollationTable collations;
+  ASSERT_TRUE(collations.LoadFile(std::string(QM_SOURCE_DIR) + "/engine/" + kCollationFileName));
+  size_t checked = 0, texts = 0;
+  for (const char* variable : {"QM_SERVER_FIXTURE", "QM_CREATE_TABLE_FIXTURE"}) {
+    const char* fixture = std::getenv(variable);
+    ASSERT_NE(fixture, nullptr) << variable;
+    for (const fs::directory_entry& folder : fs::directory_iterator(std::string(fixture) + "/data")) {
+      if (!folder.is_directory()) continue;
+      for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
+        if (file.path().extension() != ".MYI") continue;
+        fs::path frmPath = file.path();
+        frmPath.replace_extension(".frm");
+        TableDefinition frm, myi;
+        std::string error;
+        if (!ReadFrmFile(frmPath.string(), collations, &frm, &error)) continue;
+        if (!ReadMyiDefinition(file.path().string(), collations, &myi, &error)) continue;
+        MyiImage image;
+        ASSERT_TRUE(ReadMyiFile(file.path().string(), &image));
+        SCOPED_TRACE(file.path().string());
+        for (const COLUMNDEF& f : frm.m_columns) {
+          if (f.isVirtual) continue;
+          const MyiKeySegment* seg = nullptr;
+          for (const MyiKeySegment& s : image.keySegments)
+            if (s.start == f.RecordOffset()) seg = &s;
+          const COLUMNDEF* m = nullptr;
+          for (const COLUMNDEF& c : myi.m_columns)
+            if (c.RecordOffset() == f.RecordOffset()) m = &c;
+          if (!seg || !m) continue;
+          const TypeClass kind = SqlTypeOf(f.type).typeClass;
+          if (kind == TypeClass::kInteger && (f.type != kTypeTiny || f.IsSigned())) {
+            EXPECT_EQ(m->type, f.type) << f.name;
+            EXPECT_EQ(m->IsSigned(), f.IsSigned()) << f.name;
+            ++checked;
+          } else if ((kind == TypeClass::kCharacter || kind == TypeClass::kBlob) && f.charset != kBinaryCollation &&
+                     seg->type != kMyiKeyBinary) {
+            EXPECT_EQ(m->charset, f.charset) << f.name;
+            ++texts;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 20u);
+  EXPECT_GT(texts, 3u);
+  std::printf("%zu integer and %zu text columns typed by their key segments\n", checked, texts);
 }
 
 }  // namespace
