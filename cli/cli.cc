@@ -15,9 +15,11 @@
 #include <utility>
 
 #include "cli/row_output.h"
+#include "definitions/create_statement.h"
 #include "definitions/file_name.h"
 #include "definitions/trigger_script.h"
 #include "definitions/view_script.h"
+#include "engine/file.h"
 #include "engine/folder.h"
 #include "preview/record_paging.h"
 #include "run/recovery_session.h"
@@ -111,6 +113,7 @@ struct Options {
   bool exact = false;
   bool deleted = false;
   bool scan = false;
+  std::string ddl;  // --ddl FILE
   bool formatGiven = false;
   RowFormat format = RowFormat::kTsv;
   // export: where the statements go
@@ -186,6 +189,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       o->deleted = true;
     } else if (a == "--scan") {
       o->scan = true;
+    } else if (a == "--ddl") {
+      if (!value(&o->ddl)) return false;
+      if (o->ddl.empty()) {
+        *why = "--ddl needs a file";
+        return false;
+      }
     } else if (a == "--format") {
       std::string text;
       if (!value(&text)) return false;
@@ -252,8 +261,28 @@ class CliDisplay : public IDisplay {
 
 NodeId FindChildNamed(const Catalogue& catalogue, NodeId parent, const std::string& given) {
   if (parent == kNoNode) return kNoNode;
-  return catalogue.FindChild(parent, [&given](const std::string& label) { return LabelMatches(label, given); });
+  // A table without a .frm file is named without the label's mark.
+  return catalogue.FindChild(
+      parent, [&given](const std::string& label) { return LabelMatches(TableNameOfLabel(label), given); });
 }
+
+// The name table files of the database shown by databaseNode store for
+// the table given on the command line: that of a data file whose name
+// stands for it, else the name as given.
+std::string StoredTableName(const Catalogue& catalogue, NodeId databaseNode, const std::string& given) {
+  const CatalogueNode* database = catalogue.Node(databaseNode);
+  for (const std::string& folder : catalogue.m_databaseFolders) {
+    if (!database || DecodeFileName(LastComponent(folder)) != database->label) continue;
+    for (const FolderEntry& e : ListFolder(folder)) {
+      const size_t dot = e.name.rfind('.');
+      if (e.is_directory || dot == std::string::npos) continue;
+      const std::string stem = e.name.substr(0, dot);
+      if (stem == given || DecodeFileName(stem) == given) return stem;
+    }
+  }
+  return given;
+}
+
 
 void PrintCells(const std::vector<std::string>& cells, std::ostream& out) {
   for (size_t k = 0; k < cells.size(); ++k) {
@@ -262,6 +291,9 @@ void PrintCells(const std::vector<std::string>& cells, std::ostream& out) {
   }
   out << '\n';
 }
+
+// The largest --ddl file read: a dump's statements, not its data.
+constexpr size_t kMaxStatementFile = 64u << 20;
 
 // The last column of rows --deleted.
 constexpr char kUnknownColumnsHeading[] = "unknown_columns";
@@ -529,6 +561,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "quarrimend-cli: --deleted belongs to rows and export (see --help)\n";
     return kExitUsage;
   }
+  if (name != "rows" && name != "keys" && !o.ddl.empty()) {
+    err << "quarrimend-cli: --ddl belongs to rows and keys (see --help)\n";
+    return kExitUsage;
+  }
   if (name != "export" && !o.script.empty()) {
     err << "quarrimend-cli: --script belongs to export (see --help)\n";
     return kExitUsage;
@@ -560,6 +596,20 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (session.m_strCollationFile.empty())
     err << "quarrimend-cli: warning: no \"" << kCollationFileName
         << "\" file found; character data of other character sets than UTF-8 and latin1 may be misread\n";
+  std::vector<StatementTable> statements;
+  if (!o.ddl.empty()) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadFilePrefix(o.ddl, kMaxStatementFile, &bytes)) {
+      err << "quarrimend-cli: cannot read " << o.ddl << "\n";
+      return kExitNotFound;
+    }
+    if (!ParseCreateStatements(std::string(bytes.begin(), bytes.end()), session.m_app.m_collations, &statements,
+                               &error)) {
+      err << "quarrimend-cli: " << o.ddl << ": " << error << "\n";
+      return kExitUsage;
+    }
+  }
 
   // Without --log-dir no log is written: the folder checked stands in.
   RunSettings settings;
@@ -606,6 +656,16 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   const char* kind = name == "view" ? "view" : name == "trigger" ? "trigger" : "table";
   NodeId groupNode = catalogue.FindChild(databaseNode, group);
   NodeId target = groupNode == kNoNode ? kNoNode : FindChildNamed(catalogue, groupNode, object);
+  if (!o.ddl.empty()) {
+    const StatementTable* statement =
+        FindStatementTable(statements, DecodeFileName(catalogue.Node(databaseNode)->label), DecodeFileName(object));
+    if (!statement) {
+      err << "quarrimend-cli: " << o.ddl << " holds no CREATE TABLE statement of " << object << "\n";
+      return kExitNotFound;
+    }
+    session.SetSuppliedDefinitions({*statement});
+    if (target == kNoNode) target = session.AddSuppliedTable(databaseNode, StoredTableName(catalogue, databaseNode, object));
+  }
   if (name == "keys" && target != kNoNode) target = catalogue.FindChild(target, "Keys");
   if (target == kNoNode) {
     err << "quarrimend-cli: no " << kind << " " << object << " in database " << database << "\n";
@@ -633,7 +693,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (name == "keys") {
     CTableReader reader(session.m_app.m_collations);
-    reader.ReadTableDefinition(catalogue.TableBasePath(node.entry));
+    if (const StatementTable* supplied = session.SuppliedDefinition(node.entry)) {
+      reader.UseDefinition(supplied->definition, o.ddl);
+    } else {
+      reader.ReadTableDefinition(
+          TableFiles{catalogue.TableBasePath(node.entry), catalogue.TableDictionaryName(node.entry)},
+          &session.systemTablespace());
+    }
     PrintCells(std::vector<std::string>(std::begin(kStructureHeadings), std::end(kStructureHeadings)), out);
     for (const std::vector<std::string>& row : StructureListing(reader.definition(), session.m_app.m_collations))
       PrintCells(row, out);

@@ -5,6 +5,7 @@
 #include "definitions/enum_label.h"
 #include "engine/folder.h"
 #include "engine/sdi_json.h"
+#include "values/server_record.h"
 #include "values/sql_type.h"
 
 namespace qm {
@@ -29,20 +30,6 @@ uint32_t FieldTypeOfDdType(uint32_t dd) {
     case 30: return kTypeGeometry;
     case 31: return kTypeJson;
     default: return kTypeNull;  // no type of the server's: no bytes of its own
-  }
-}
-
-// The pack flags that name a BLOB's length prefix (as a .frm keeps them:
-// the integer type code of the prefix's width, shifted by 3).
-uint16_t BlobPrefixFlags(uint32_t type) {
-  switch (type) {
-    case kTypeTinyBlob: return kTypeTiny << 3;
-    case kTypeBlob: return kTypeShort << 3;
-    case kTypeMediumBlob: return kTypeInt24 << 3;
-    case kTypeLongBlob:
-    case kTypeJson:
-    case kTypeGeometry: return kTypeLong << 3;
-    default: return 0;
   }
 }
 
@@ -125,7 +112,7 @@ COLUMNDEF ColumnOf(const Json& c, const CollationTable& collations) {
   if (numeric && SdiMember<bool>(c, "is_zerofill", false)) d.packFlags |= kPackFlagZerofill;
   if (d.nullable) d.packFlags |= kPackFlagNullable;
   if (d.noDefault) d.packFlags |= kPackFlagNoDefault;
-  d.packFlags |= BlobPrefixFlags(d.type);
+  d.packFlags |= BlobPrefixPackFlags(d.type);
   if (t.typeClass == TypeClass::kDecimal) {
     d.precision = SdiMember<uint32_t>(c, "numeric_precision", 0);
     d.decimals = SdiMember<uint32_t>(c, "numeric_scale", 0);
@@ -163,10 +150,6 @@ uint32_t RecordFieldBytes(const COLUMNDEF& c) {
     default: return StoredSize(c);
   }
 }
-
-// The create option that packs records: no null flag is kept for the
-// deleted mark (as in a .frm header).
-constexpr uint16_t kCreateOptionPackRecord = 1;
 
 // The default record of the server's record format, from each column's
 // default value (its bytes in that format, base64) and whether it is NULL:

@@ -4,6 +4,7 @@
 
 #include "engine/file.h"
 #include "engine/folder.h"
+#include "engine/table_definition.h"
 
 #ifndef QUARRIMEND_DATADIR
 #define QUARRIMEND_DATADIR "/usr/local/share/quarrimend"
@@ -105,6 +106,25 @@ const CHARSETDEF& CollationTable::Lookup(uint32_t collation) const {
   if (it != map_.end()) return it->second;
   auto mysql8 = MySql8Collations().find(collation);
   return mysql8 == MySql8Collations().end() ? kNone : mysql8->second;
+}
+
+uint32_t CollationTable::FindCollation(const std::string& name) const {
+  const std::string wanted = ToLowerAscii(name);
+  for (const auto& [number, def] : map_)
+    if (ToLowerAscii(def.collationName) == wanted) return number;
+  for (const auto& [number, def] : MySql8Collations())
+    if (ToLowerAscii(def.collationName) == wanted) return number;
+  return 0;
+}
+
+uint32_t CollationTable::DefaultCollationOf(const std::string& charsetName) const {
+  const std::string charset = ToLowerAscii(charsetName);
+  if (charset == "binary") return kBinaryCollation;
+  if (charset == "latin1") return FindCollation("latin1_swedish_ci");
+  if (uint32_t general = FindCollation(charset + "_general_ci")) return general;
+  for (const auto& [number, def] : map_)  // in number order
+    if (ToLowerAscii(def.charsetName) == charset) return number;
+  return 0;
 }
 
 std::vector<uint8_t> CollationTable::Serialize() const {

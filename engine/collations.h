@@ -42,6 +42,12 @@ class CollationTable {
   // whatever the table holds.
   const CHARSETDEF& Lookup(uint32_t collation) const;
   bool Contains(uint32_t collation) const { return map_.count(collation) != 0; }
+  // The number of the collation named name (case ignored); 0 when unknown.
+  uint32_t FindCollation(const std::string& name) const;
+  // The default collation of a character set named charsetName: its
+  // "_general_ci" collation (latin1's is latin1_swedish_ci, binary's is
+  // binary), else its lowest-numbered one; 0 when unknown.
+  uint32_t DefaultCollationOf(const std::string& charsetName) const;
   size_t size() const { return map_.size(); }
   void Add(uint32_t collation, CHARSETDEF def) {
     map_[collation] = std::move(def);

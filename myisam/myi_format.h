@@ -93,6 +93,38 @@ struct MyiFieldDef {
   uint16_t nullPosition = 0;
 };
 
+// Key segment types (the column types a key segment compares by).
+enum MyiKeyType : uint8_t {
+  kMyiKeyText = 1,
+  kMyiKeyBinary = 2,  // also unsigned TINYINT, the temporal types, ...
+  kMyiKeyShort = 3,
+  kMyiKeyLong = 4,
+  kMyiKeyFloat = 5,
+  kMyiKeyDouble = 6,
+  kMyiKeyUShort = 8,
+  kMyiKeyULong = 9,
+  kMyiKeyLongLong = 10,
+  kMyiKeyULongLong = 11,
+  kMyiKeyInt24 = 12,
+  kMyiKeyUInt24 = 13,
+  kMyiKeyInt8 = 14,
+  kMyiKeyVarText1 = 15,
+  kMyiKeyVarBinary1 = 16,
+  kMyiKeyVarText2 = 17,
+  kMyiKeyVarBinary2 = 18,
+};
+
+// A key segment (18 bytes: type 1, collation low byte 1, null bit 1, bit
+// start 1, collation high byte 1, bit length 1, flag 2, length 2, start
+// in the record 4, null-flag or bit position 4).
+struct MyiKeySegment {
+  uint8_t type = 0;  // MyiKeyType
+  uint16_t collation = 0;
+  uint16_t flag = 0;
+  uint16_t length = 0;
+  uint32_t start = 0;  // the column's offset in the record
+};
+
 struct MyiImage {
   RecordFormat format = RecordFormat::Fixed;
   bool formatSet = false;  // the header was read
@@ -111,6 +143,8 @@ struct MyiImage {
   uint64_t stateDataLength = 0;
   MyiBaseInfo base;
   std::vector<MyiFieldDef> fields;
+  // The segments of every key, key after key.
+  std::vector<MyiKeySegment> keySegments;
 };
 
 // Reads the header, base information and field definitions of a .MYI image.

@@ -45,11 +45,25 @@ MyiBaseInfo DecodeBaseInfo(ByteView b) {
   return base;
 }
 
-// Position just past the key definitions that start at pos.
-size_t SkipKeyDefinitions(ByteView file, size_t pos, uint32_t keys) {
+// Position just past the key definitions that start at pos; their
+// segments go to *segments.
+size_t ReadKeyDefinitions(ByteView file, size_t pos, uint32_t keys, std::vector<MyiKeySegment>* segments) {
   // keys is one byte of the base information: at most 255 rounds.
-  for (uint32_t k = 0; k < keys && pos < file.size(); ++k)
-    pos += kMyiKeyDefSize + size_t{file.u8(pos)} * kMyiKeySegmentSize;
+  for (uint32_t k = 0; k < keys && pos < file.size(); ++k) {
+    const size_t count = file.u8(pos);
+    pos += kMyiKeyDefSize;
+    // count is one byte: at most 255 segments.
+    for (size_t i = 0; i < count; ++i, pos += kMyiKeySegmentSize) {
+      if (!file.has(pos, kMyiKeySegmentSize)) return file.size();  // cut short
+      MyiKeySegment seg;
+      seg.type = file.u8(pos);
+      seg.collation = static_cast<uint16_t>(file.u8(pos + 1) | (file.u8(pos + 4) << 8));
+      seg.flag = file.u16be(pos + 6);
+      seg.length = file.u16be(pos + 8);
+      seg.start = file.u32be(pos + 10);
+      segments->push_back(seg);
+    }
+  }
   return pos;
 }
 
@@ -86,7 +100,7 @@ bool ParseMyi(ByteView file, MyiImage* out) {
   out->base = DecodeBaseInfo(file.sub(basePos, kMyiBaseInfoSize));
   out->baseSet = true;
   size_t pos = basePos + kMyiBaseInfoSize;
-  pos = SkipKeyDefinitions(file, pos, out->base.keys);
+  pos = ReadKeyDefinitions(file, pos, out->base.keys, &out->keySegments);
   pos = SkipUniqueDefinitions(file, pos, file.u8(19));
 
   // Bounded by the end of the image: each round moves 7 bytes on.

@@ -5,7 +5,9 @@
 #include "definitions/frm_reader.h"
 #include "definitions/sdi_definition.h"
 #include "engine/folder.h"
+#include "innodb/dictionary_definition.h"
 #include "innodb/sdi.h"
+#include "myisam/myi_definition.h"
 #include "myisam/myisam_rows.h"
 
 namespace qm {
@@ -57,7 +59,15 @@ uint64_t StoredNextAutoIncrement(const TableDefinition& def, const RowSource* ro
 bool CTableReader::ReadFrmFile(const std::string& path) {
   Close();
   definitionFile_ = path;
+  source_ = DefinitionSource::kFrm;
   return qm::ReadFrmFile(path, collations_, &definition_, &frmError_);
+}
+
+void CTableReader::UseDefinition(TableDefinition def, const std::string& source) {
+  Close();
+  definition_ = std::move(def);
+  definitionFile_ = source;
+  source_ = DefinitionSource::kStatement;
 }
 
 namespace {
@@ -91,13 +101,47 @@ bool ReadIbdDefinition(const std::string& path, const std::string& tableName, co
 }  // namespace
 
 bool CTableReader::ReadTableDefinition(const std::string& base) {
-  const std::string frm = FindFileIgnoringCase(base + ".frm");
-  const std::string ibd = FindFileIgnoringCase(base + ".ibd");
-  if (PathExists(frm) || !PathExists(ibd)) return ReadFrmFile(frm);
-  Close();
-  definitionFile_ = ibd;
   std::string name = base.substr(base.find_last_of("/\\") + 1);
-  return ReadIbdDefinition(ibd, name, collations_, &definition_, &frmError_);
+  std::string folder = base.substr(0, base.size() - name.size());
+  while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  std::string database = folder.substr(folder.find_last_of("/\\") + 1);
+  return ReadTableDefinition(TableFiles{base, database + "/" + name}, nullptr);
+}
+
+bool CTableReader::ReadTableDefinition(const TableFiles& files, const SystemTablespace* system) {
+  const std::string& base = files.base;
+  const std::string frm = FindFileIgnoringCase(base + ".frm");
+  if (PathExists(frm)) return ReadFrmFile(frm);
+  Close();
+  const std::string ibd = FindFileIgnoringCase(base + ".ibd");
+  const std::string myi = FindFileIgnoringCase(base + ".MYI");
+  std::string name = base.substr(base.find_last_of("/\\") + 1);
+  std::string why;
+  if (PathExists(ibd)) {
+    definitionFile_ = ibd;
+    source_ = DefinitionSource::kSdi;
+    if (ReadIbdDefinition(ibd, name, collations_, &definition_, &frmError_)) return true;
+    why = frmError_;
+  }
+  if (system && system->IsOpen() && system->FindTableId(files.dictionaryName) != 0) {
+    definitionFile_ = system->path();
+    source_ = DefinitionSource::kDictionary;
+    return DefinitionFromDictionary(*system, files.dictionaryName, collations_, &definition_, &frmError_);
+  }
+  if (PathExists(myi)) {
+    definitionFile_ = myi;
+    source_ = DefinitionSource::kMyi;
+    return ReadMyiDefinition(myi, collations_, &definition_, &frmError_);
+  }
+  if (!why.empty()) {
+    // An .ibd without its definition and without a dictionary entry.
+    definition_ = TableDefinition();
+    frmError_ = why + (system && system->IsOpen() ? ", and the InnoDB dictionary does not list the table"
+                                                  : ", and no system tablespace (ibdata1) was read");
+    source_ = DefinitionSource::kNone;
+    return false;
+  }
+  return ReadFrmFile(frm);
 }
 
 std::unique_ptr<RowSource> CTableReader::OpenAnotherSource(const TableFiles& files, const SystemTablespace* system,
@@ -125,6 +169,7 @@ void CTableReader::Close() {
   definition_ = TableDefinition();
   frmError_.clear();
   definitionFile_.clear();
+  source_ = DefinitionSource::kNone;
 }
 
 }  // namespace qm

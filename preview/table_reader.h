@@ -42,6 +42,16 @@ std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const Colla
 // or no counter is kept. rows may be null.
 uint64_t StoredNextAutoIncrement(const TableDefinition& def, const RowSource* rows);
 
+// Where a table's definition was read from.
+enum class DefinitionSource : uint8_t {
+  kNone,
+  kFrm,         // its .frm file
+  kSdi,         // the table definition its .ibd file carries (MySQL 8)
+  kDictionary,  // the InnoDB dictionary of the system tablespace
+  kMyi,         // the field definitions of its .MYI file
+  kStatement,   // a CREATE TABLE statement the user supplied
+};
+
 class CTableReader {
  public:
   explicit CTableReader(const CollationTable& collations) : collations_(collations) {}
@@ -56,6 +66,16 @@ class CTableReader {
   // file when there is one, else the table definition (SDI) that its .ibd
   // file carries (MySQL 8 writes no .frm). As ReadFrmFile otherwise.
   bool ReadTableDefinition(const std::string& base);
+  // The same, and for a table without either: its columns and keys as the
+  // InnoDB dictionary of system lists files.dictionaryName, else the field
+  // definitions of its .MYI file (see innodb/dictionary_definition.h and
+  // myisam/myi_definition.h for what each cannot tell). system may be null.
+  bool ReadTableDefinition(const TableFiles& files, const SystemTablespace* system);
+  // Holds def, given from elsewhere (a CREATE TABLE statement the user
+  // supplied), as if read from source.
+  void UseDefinition(TableDefinition def, const std::string& source);
+  // Where the held definition came from.
+  DefinitionSource definitionSource() const { return source_; }
   // Opens the rows of the table whose definition is held. False when no
   // rows can be read (the reason went to sink). A table with an
   // AUTO_INCREMENT column also gets its next value, which the storage keeps
@@ -94,6 +114,7 @@ class CTableReader {
   std::string frmError_;
   // The file the held definition was read from (for reports).
   std::string definitionFile_;
+  DefinitionSource source_ = DefinitionSource::kNone;
   std::string blobExportFolder_;
   RowSelection selection_ = RowSelection::kLive;
   bool pageScan_ = false;

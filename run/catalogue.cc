@@ -43,9 +43,29 @@ bool IbdCarriesDefinition(const std::string& path) {
   return ReadFilePrefix(path, kIbdProbeLength, &head) && TablespaceHasSdi(ByteView(head));
 }
 
+bool HasNoFrmSuffix(const std::string& label) {
+  const size_t n = sizeof(kNoFrmSuffix) - 1;
+  return label.size() > n && label.compare(label.size() - n, n, kNoFrmSuffix) == 0;
+}
+
 bool InBounds(int64_t i, size_t size) { return i >= 0 && static_cast<uint64_t>(i) < size; }
 
 }  // namespace
+
+std::string TableNameOfLabel(const std::string& label) {
+  return HasNoFrmSuffix(label) ? label.substr(0, label.size() - (sizeof(kNoFrmSuffix) - 1)) : label;
+}
+
+NodeId AddTableNodes(Catalogue* cat, TableEntry entry, NodeId tablesNode) {
+  std::string label = DecodeFileName(entry.name);
+  if (entry.withoutFrm) label += kNoFrmSuffix;
+  cat->m_tables.push_back(std::move(entry));
+  size_t index = cat->m_tables.size() - 1;
+  NodeId table = cat->AddNode(NodeKind::kTable, label, kIconFolder, static_cast<int64_t>(cat->m_tables.size()),
+                              tablesNode, index);
+  cat->AddNode(NodeKind::kKeys, kKeysLabel, kIconKeys, ITEM_KEYS, table, index);
+  return table;
+}
 
 void Catalogue::Clear() {
   m_triggers.clear();
@@ -131,8 +151,7 @@ bool HoldsCatalogueFiles(const std::string& folder) {
   for (const FolderEntry& e : ListPattern(CollapseSeparators(WithTrailingSeparator(folder)) + "*.*")) {
     if (e.is_directory) continue;
     std::string ext = ExtensionOf(e.name);
-    if (ext == "frm" || ext == "trg") return true;
-    if (ext == "ibd" && IbdCarriesDefinition(JoinPath(folder, e.name))) return true;
+    if (ext == "frm" || ext == "trg" || ext == "ibd" || ext == "myi") return true;
   }
   return false;
 }
@@ -170,22 +189,21 @@ void ScanDatabaseFolder(Catalogue* cat, const std::string& folder, NodeId tables
   std::set<std::string> withFrm;
   for (const FolderEntry& e : entries)
     if (!e.is_directory && ExtensionOf(e.name) == "frm") withFrm.insert(ToLowerAscii(WithoutExtension4(e.name)));
-  auto addTable = [&](const std::string& name) {
-    cat->m_tables.push_back(TableEntry{static_cast<int32_t>(databaseIndex), name});
-    size_t entry = cat->m_tables.size() - 1;
-    NodeId table = cat->AddNode(NodeKind::kTable, DecodeFileName(name), kIconFolder,
-                                static_cast<int64_t>(cat->m_tables.size()), tablesNode, entry);
-    cat->AddNode(NodeKind::kKeys, kKeysLabel, kIconKeys, ITEM_KEYS, table, entry);
+  auto addTable = [&](const std::string& name, bool withoutFrm = false) {
+    AddTableNodes(cat, TableEntry{static_cast<int32_t>(databaseIndex), name, withoutFrm}, tablesNode);
   };
+  // Tables listed from their .ibd file, so that a .MYI of the same name
+  // adds no second entry.
+  std::set<std::string> listed;
 
   for (const FolderEntry& e : entries) {
     if (stop && stop->load()) return;
     if (e.is_directory) continue;
     std::string ext = ExtensionOf(e.name);
-    if (ext == "ibd") {
-      if (!withFrm.count(ToLowerAscii(WithoutExtension4(e.name))) &&
-          IbdCarriesDefinition(JoinPath(folder, e.name)))
-        addTable(WithoutExtension4(e.name));
+    if (ext == "ibd" || ext == "myi") {
+      const std::string name = WithoutExtension4(e.name);
+      if (withFrm.count(ToLowerAscii(name)) || !listed.insert(ToLowerAscii(name)).second) continue;
+      addTable(name, ext == "myi" || !IbdCarriesDefinition(JoinPath(folder, e.name)));
     } else if (ext == "frm") {
       std::string path = JoinPath(folder, e.name);
       std::vector<uint8_t> head;
@@ -208,6 +226,31 @@ void ScanDatabaseFolder(Catalogue* cat, const std::string& folder, NodeId tables
                    static_cast<int64_t>(cat->m_triggers.size()), triggersNode, cat->m_triggers.size() - 1);
     }
   }
+}
+
+NodeId AddDictionaryTables(Catalogue* cat, NodeId dataNode, const std::vector<std::string>& dictionaryNames) {
+  NodeId first = kNoNode;
+  std::set<std::string> known;  // database index, tab, lower-case table name
+  for (const TableEntry& t : cat->m_tables) known.insert(std::to_string(t.databaseIndex) + "\t" + ToLowerAscii(t.name));
+  for (const std::string& stored : dictionaryNames) {
+    const size_t slash = stored.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 >= stored.size()) continue;
+    const std::string database = stored.substr(0, slash);
+    const std::string table = stored.substr(slash + 1);
+    // The server's temporary tables (#sql...) and names of other forms.
+    if (table[0] == '#' || table.find('/') != std::string::npos) continue;
+    size_t index = cat->m_databaseFolders.size();
+    for (size_t i = 0; i < cat->m_databaseFolders.size() && index == cat->m_databaseFolders.size(); ++i)
+      if (LastComponent(cat->m_databaseFolders[i]) == database) index = i;
+    if (index == cat->m_databaseFolders.size()) continue;
+    if (!known.insert(std::to_string(index) + "\t" + ToLowerAscii(table)).second) continue;
+    NodeId databaseNode = cat->FindChild(dataNode, DecodeFileName(database));
+    NodeId tablesNode = databaseNode == kNoNode ? kNoNode : cat->FindChild(databaseNode, kTablesLabel);
+    if (tablesNode == kNoNode) continue;
+    if (first == kNoNode) first = cat->m_nodes.size() + 1;
+    AddTableNodes(cat, TableEntry{static_cast<int32_t>(index), table, true}, tablesNode);
+  }
+  return first;
 }
 
 }  // namespace qm

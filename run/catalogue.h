@@ -29,8 +29,18 @@ constexpr int kIconTriggers = 21;
 
 struct TableEntry {
   int32_t databaseIndex = 0;  // position in m_databaseFolders
-  std::string name;           // the .frm (or .ibd) file name without its extension, as stored
+  std::string name;           // the .frm (or .ibd, .MYI) file name without its extension, as stored
+  // No .frm file, nor a definition inside the .ibd: the definition comes
+  // from the InnoDB dictionary or the .MYI field definitions. Its tree
+  // label ends with kNoFrmSuffix.
+  bool withoutFrm = false;
 };
+
+// The end of the tree label of a table without a .frm file.
+constexpr char kNoFrmSuffix[] = " (no .frm)";
+
+// The table name a tree label shows: the label without kNoFrmSuffix.
+std::string TableNameOfLabel(const std::string& label);
 
 struct TriggerEntry {
   std::string fileName;  // the .TRG file name, extension included
@@ -85,8 +95,7 @@ struct Catalogue {
 };
 
 // True when folder holds a file the scan of a database folder lists (a
-// .frm or .TRG file, in any case, or an .ibd file that carries its table's
-// definition).
+// .frm, .TRG, .ibd or .MYI file, in any case).
 bool HoldsCatalogueFiles(const std::string& folder);
 
 // Appends the database folders that pattern ("folder/*.*") lists.
@@ -97,14 +106,28 @@ void FindDatabaseFolders(const std::string& pattern, Catalogue* catalogue);
 // folder path without a separator) and sets *tablesNode.
 NodeId AddDatabaseNodes(Catalogue* catalogue, size_t databaseIndex, NodeId dataNode, NodeId* tablesNode);
 
-// Lists a database folder: its tables (.frm files of a table definition, and
+// Lists a database folder: its tables (.frm files of a table definition,
 // .ibd files without a .frm that carry their table's definition, as MySQL 8
-// writes them),
+// writes them, and the other .ibd and .MYI files without a .frm, marked
+// withoutFrm),
 // views (.frm files of a view) and trigger files, with their nodes. Reads
 // only the first bytes of each .frm. A set *stop ends the listing between
 // entries.
 void ScanDatabaseFolder(Catalogue* catalogue, const std::string& folder, NodeId tablesNode, NodeId databaseNode,
                         size_t databaseIndex, const std::atomic<bool>* stop);
+
+// Appends table entry and its nodes (the table and its Keys) under
+// tablesNode; returns the table's node.
+NodeId AddTableNodes(Catalogue* catalogue, TableEntry entry, NodeId tablesNode);
+
+// Adds the tables the InnoDB dictionary lists ("database/table" names, as
+// stored) that have no file in their database's folder (tables inside the
+// system tablespace whose .frm is lost), marked withoutFrm, under the
+// Tables node of their database; databases without a folder, the server's
+// temporary tables and the dictionary's own tables are passed over.
+// dataNode: the node of the data folder. Returns the first node added
+// (kNoNode when none).
+NodeId AddDictionaryTables(Catalogue* catalogue, NodeId dataNode, const std::vector<std::string>& dictionaryNames);
 
 }  // namespace qm
 

@@ -225,6 +225,14 @@ int RecoverySession::ScanThreadProc() {
     }
   }
 
+  if (m_system.IsOpen() && !StopRequested()) {
+    // Tables inside the system tablespace whose .frm files are lost.
+    std::vector<std::string> names;
+    for (const SysTableEntry& t : m_system.dictionary().tables) names.push_back(t.name);
+    NodeId first = AddDictionaryTables(&cat, dataNode, names);
+    if (first != kNoNode) ShowNodes(first);
+  }
+
   m_display.TreeRepaint();
   AddOutputLine(kScanCompletedLine);
   m_display.ShowMessage(kScanCompleted);
@@ -319,7 +327,12 @@ int RecoverySession::OnCatalogueItemClick(TreeItem item) {
 }
 
 void RecoverySession::ShowStructureListing(const CatalogueNode& keys) {
-  m_reader.ReadTableDefinition(m_catalogue.TableBasePath(keys.entry));
+  if (const StatementTable* supplied = SuppliedDefinition(keys.entry)) {
+    m_reader.UseDefinition(supplied->definition, "CREATE TABLE " + supplied->name);
+  } else {
+    m_reader.ReadTableDefinition(
+        TableFiles{m_catalogue.TableBasePath(keys.entry), m_catalogue.TableDictionaryName(keys.entry)}, &m_system);
+  }
   std::vector<std::vector<std::string>> rows = StructureListing(m_reader.definition(), m_app.m_collations);
   m_reader.Close();
   size_t count = rows.size();
@@ -338,7 +351,11 @@ void RecoverySession::ShowStructureListing(const CatalogueNode& keys) {
 void RecoverySession::ReadTable(size_t tableIndex, const std::string& label) {
   TableFiles files{m_catalogue.TableBasePath(tableIndex), m_catalogue.TableDictionaryName(tableIndex)};
   m_shownFiles = files;
-  m_reader.ReadTableDefinition(files.base);
+  if (const StatementTable* supplied = SuppliedDefinition(tableIndex)) {
+    m_reader.UseDefinition(supplied->definition, "CREATE TABLE " + supplied->name);
+  } else {
+    m_reader.ReadTableDefinition(files, &m_system);
+  }
   m_reader.OpenRows(files, &m_system, m_externalValues, &m_damage);
   m_pager.Start(m_reader.rows());
   m_showsTableRows = true;
@@ -353,6 +370,32 @@ void RecoverySession::ReadTable(size_t tableIndex, const std::string& label) {
   std::snprintf(caption, sizeof caption, "[%lld]", static_cast<long long>(m_pager.lastRow()));
   m_display.SetCaption(ShownRowsCaption() + label + caption);
   ReportDamage(label);
+}
+
+const StatementTable* RecoverySession::SuppliedDefinition(size_t tableIndex) const {
+  if (m_supplied.empty() || tableIndex >= m_catalogue.m_tables.size()) return nullptr;
+  const TableEntry& t = m_catalogue.m_tables[tableIndex];
+  if (t.databaseIndex < 0 || static_cast<size_t>(t.databaseIndex) >= m_catalogue.m_databaseFolders.size())
+    return nullptr;
+  const std::string database =
+      DecodeFileName(LastComponent(m_catalogue.m_databaseFolders[static_cast<size_t>(t.databaseIndex)]));
+  return FindStatementTable(m_supplied, database, DecodeFileName(t.name));
+}
+
+NodeId RecoverySession::AddSuppliedTable(NodeId databaseNode, const std::string& storedName) {
+  const CatalogueNode* database = m_catalogue.Node(databaseNode);
+  if (!database) return kNoNode;
+  NodeId tablesNode = m_catalogue.FindChild(databaseNode, "Tables");
+  if (tablesNode == kNoNode) return kNoNode;
+  for (size_t i = 0; i < m_catalogue.m_databaseFolders.size(); ++i) {
+    if (DecodeFileName(LastComponent(m_catalogue.m_databaseFolders[i])) != database->label) continue;
+    const NodeId first = m_catalogue.m_nodes.size() + 1;
+    NodeId table =
+        AddTableNodes(&m_catalogue, TableEntry{static_cast<int32_t>(i), storedName, true}, tablesNode);
+    ShowNodes(first);
+    return table;
+  }
+  return kNoNode;
 }
 
 bool RecoverySession::ReadAllRows(const RowTextFn& rowText,

@@ -18,6 +18,7 @@
 #include "engine/damage.h"
 #include "engine/text.h"
 #include "innodb/system_tablespace.h"
+#include "definitions/create_statement.h"
 #include "preview/ordered_rows.h"
 #include "preview/record_paging.h"
 #include "preview/table_reader.h"
@@ -99,6 +100,18 @@ class RecoverySession {
   // The tree item that shows a catalogue node; kNoTreeItem when none does.
   TreeItem ItemOfNode(NodeId node) const;
 
+  // Table definitions from CREATE TABLE statements the user supplied: a
+  // table they name is read through its statement's definition, whatever
+  // its files hold.
+  void SetSuppliedDefinitions(std::vector<StatementTable> tables) { m_supplied = std::move(tables); }
+  // The statement of table entry i among the supplied ones, or null.
+  const StatementTable* SuppliedDefinition(size_t tableIndex) const;
+  // Adds table storedName (as file names store it) of the database shown by
+  // databaseNode to the catalogue and the tree, marked as without .frm:
+  // for a table the scan did not list whose definition is supplied. Returns
+  // its node (kNoNode for a node of no database).
+  NodeId AddSuppliedTable(NodeId databaseNode, const std::string& storedName);
+
   const RecordPager& pager() const { return m_pager; }
   // Every row of the table on show, from its first, handed to consume
   // batch by batch in order (on the calling thread); large tables are read
@@ -179,6 +192,7 @@ class RecoverySession {
   // Notes the row count when the page on show is the table's last.
   void NoteRowsCounted();
   TableFiles m_shownFiles;  // of the table whose rows are on show
+  std::vector<StatementTable> m_supplied;
   ExternalValues m_externalValues = ExternalValues::kPlaceholder;
   // The tree items of the catalogue's nodes, both ways.
   std::unordered_map<TreeItem, NodeId> m_itemNodes;

@@ -358,7 +358,7 @@ void PrepareTable(const TableJob& job, size_t index, const std::string& database
   t->files = TableFiles{catalogue.TableBasePath(index), catalogue.TableDictionaryName(index)};
   t->reader = std::make_unique<CTableReader>(job.collations);
   CTableReader& reader = *t->reader;
-  t->definitionRead = reader.ReadTableDefinition(t->files.base) && !reader.definition().m_columns.empty();
+  t->definitionRead = reader.ReadTableDefinition(t->files, job.system) && !reader.definition().m_columns.empty();
   if (!t->definitionRead) return;
   // The rows are opened first: that also reads the table's next
   // AUTO_INCREMENT value (kept by its storage, not its .frm) into the

@@ -1,0 +1,20 @@
+CREATE TABLE `keys_myisam` (
+  `id` int(11) NOT NULL,
+  `vc` varchar(100) NOT NULL,
+  `u8` varchar(40) CHARACTER SET utf8mb3 COLLATE utf8mb3_general_ci DEFAULT NULL,
+  `tx` text DEFAULT NULL,
+  `bl` blob DEFAULT NULL,
+  `pt` point NOT NULL,
+  `body` text DEFAULT NULL,
+  `uq` text DEFAULT NULL,
+  PRIMARY KEY (`id` DESC),
+  UNIQUE KEY `bl_prefix` (`bl`(16)),
+  UNIQUE KEY `uq_hash` (`uq`) USING HASH,
+  KEY `vc_prefix` (`vc`(10),`id`),
+  KEY `u8_prefix` (`u8`(5)) COMMENT 'five characters',
+  KEY `tx_prefix` (`tx`(20)),
+  KEY `vc_full` (`vc`) USING BTREE,
+  SPATIAL KEY `pt_sp` (`pt`),
+  KEY `id_block` (`id`,`vc`(4)) KEY_BLOCK_SIZE=2048,
+  FULLTEXT KEY `body_ft` (`body`,`tx`)
+) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci
