@@ -14,6 +14,7 @@
 #include "innodb/external_value.h"
 #include "innodb/field_value.h"
 #include "innodb/page_records.h"
+#include "values/plausible.h"
 #include "innodb/sdi.h"
 
 namespace qm {
@@ -301,8 +302,27 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
       return false;
     }
   } else {
-    Damage(0, DamageUnit::kTable, "the dictionary of ibdata1 does not list the table, and it has no .ibd file");
-    return false;
+    // A table the dictionary no longer lists (dropped) may still have its
+    // pages in ibdata1: they are found by their records, which must fit
+    // the table's columns.
+    fields = DescribeColumnsFromDefinition(def_, collations_);
+    byDefinition_ = std::move(fields.byDefinition);
+    columns_ = std::move(fields.physical);
+    layout_ = CompactLayoutOf(columns_);
+    defaults_.assign(columns_.size(), InnoDefault());
+    FindFieldless();
+    scanIndexId_ = FindIndexByLayout();
+    if (scanIndexId_ == 0) {
+      Damage(0, DamageUnit::kTable,
+             "the dictionary of ibdata1 does not list the table, it has no .ibd file, and no leaf pages of ibdata1 "
+             "hold records that fit its columns");
+      return false;
+    }
+    scan_ = true;
+    Damage(0, DamageUnit::kNote,
+           "the dictionary of ibdata1 does not list the table: its rows were read from the leaf pages of index " +
+               std::to_string(scanIndexId_) + ", whose records fit its columns");
+    return true;
   }
   byDefinition_ = std::move(fields.byDefinition);
   columns_ = std::move(fields.physical);
@@ -341,12 +361,85 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
            "the levels above the leaves are damaged: the rows were read from every leaf page of the index, in page "
            "order");
   }
+  FindFieldless();
+  return true;
+}
+
+void InnoDbRowSource::FindFieldless() {
+  fieldless_.clear();
   std::vector<bool> hasField(def_.m_columns.size(), false);
   for (const InnoColumnDesc& desc : columns_)
     if (desc.cell >= 0 && static_cast<size_t>(desc.cell) < hasField.size()) hasField[desc.cell] = true;
   for (size_t c = 0; c < hasField.size(); ++c)
     if (!hasField[c]) fieldless_.push_back(c);
-  return true;
+}
+
+uint64_t InnoDbRowSource::FindIndexByLayout() {
+  // Per index id of the leaf pages: records that split by the table's
+  // layout into values the server could have written and that tile the
+  // page (each ends where the next one's header can begin), and those that
+  // do not. The index whose records fit best (nine in ten at least) wins.
+  struct Fit {
+    uint64_t good = 0, bad = 0;
+  };
+  // The most bytes a record's header can take besides its 5 fixed ones:
+  // the NULL flags and two length bytes per variable-length field.
+  size_t nullable = 0, variable = 0;
+  for (const InnoColumnDesc& c : columns_) {
+    nullable += c.IsNullable() ? 1 : 0;
+    variable += c.fixedLength == 0 ? 1 : 0;
+  }
+  const size_t extraMost = 5 + (nullable + 7) / 8 + 2 * variable;
+  struct Seen {
+    uint16_t origin;
+    size_t dataEnd;
+    bool plausible;
+  };
+  std::unordered_map<uint64_t, Fit> fits;
+  std::vector<uint8_t> buffer;
+  std::vector<Seen> seen;
+  LeafRecord record;
+  ValueRow row;
+  const uint64_t pages = space_.pageCount();
+  for (uint64_t p = 0; p < pages && p < kFilNull; ++p) {
+    if (!space_.ReadPage(static_cast<uint32_t>(p), &buffer)) continue;
+    ByteView page(buffer);
+    if (!IsIndexPageType(ReadFilHeader(page).pageType)) continue;
+    const IndexPageHeader header = ReadIndexPageHeader(page);
+    if (header.level != 0 || header.indexId == 0) continue;
+    Fit& fit = fits[header.indexId];
+    LeafWalk walk(space_, &layout_);
+    walk.StayOnStartPage(true);
+    walk.Start(static_cast<uint32_t>(p));
+    seen.clear();
+    // One page: bounded by its records.
+    while (walk.Next(&record)) {
+      size_t dataEnd = record.origin;
+      for (const FieldSlice& f : record.fields) dataEnd = std::max<size_t>(dataEnd, size_t{f.start} + f.length);
+      bool chainBroken = false;
+      MakeRow(def_, columns_, fieldless_, defaults_, record, collations_, nullptr, std::string(), &chainBroken, &row);
+      const bool plausible =
+          row.size() == def_.m_columns.size() && std::all_of(row.begin(), row.end(), PlausibleValue);
+      seen.push_back(Seen{record.origin, dataEnd, plausible});
+    }
+    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.origin < b.origin; });
+    const size_t heapTop = page.u16be(kFilHeaderSize + 2);  // PAGE_HEAP_TOP
+    for (size_t i = 0; i < seen.size(); ++i) {
+      const size_t next = i + 1 < seen.size() ? seen[i + 1].origin : heapTop + 5;
+      const bool tiles = seen[i].dataEnd + 5 <= next && next - seen[i].dataEnd <= extraMost;
+      ++(seen[i].plausible && tiles ? fit.good : fit.bad);
+    }
+    // Records the walk could not split count against the index.
+    const uint16_t listed = page.u16be(kFilHeaderSize + 16);  // PAGE_N_RECS
+    if (listed > seen.size()) fit.bad += listed - seen.size();
+  }
+  uint64_t best = 0, bestGood = 0;
+  for (const auto& [id, fit] : fits) {
+    if (fit.good < 9 * fit.bad || fit.good <= bestGood) continue;
+    best = id;
+    bestGood = fit.good;
+  }
+  return best;
 }
 
 void InnoDbRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
@@ -361,7 +454,7 @@ void InnoDbRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
 void InnoDbRowSource::PrepareScan() {
   if (scanPrepared_) return;
   scanPrepared_ = true;
-  const uint64_t indexId = leaves_.indexId();
+  const uint64_t indexId = scanIndexId_ ? scanIndexId_ : leaves_.indexId();
   const uint32_t pages = static_cast<uint32_t>(std::min<uint64_t>(space_.pageCount(), kFilNull));
   treePages_.assign(pages, false);
   // The keys of the rows the tree reaches; what this walk passes over is
@@ -372,9 +465,9 @@ void InnoDbRowSource::PrepareScan() {
   walk.SetDamageSink(sink_, fileName_);
   walk.SetLeafOrder(&leaves_);
   LeafRecord record;
-  walk.Start(firstLeaf_);
+  if (firstLeaf_ != 0) walk.Start(firstLeaf_);
   // The walk visits each page once.
-  while (walk.Next(&record)) {
+  while (firstLeaf_ != 0 && walk.Next(&record)) {
     if (record.page < pages) treePages_[record.page] = true;
     treeKeys.push_back(KeyHash(record));
   }

@@ -113,6 +113,11 @@ class InnoDbRowSource : public RowSource {
   // other leaf pages of the index that stand for their keys; then reads a
   // batch in page order.
   void PrepareScan();
+  // The columns with no field in the records (fieldless_).
+  void FindFieldless();
+  // The index whose leaf pages hold records that fit the table's layout
+  // (a table the dictionary no longer lists); 0 when none does.
+  uint64_t FindIndexByLayout();
   void ScanRows(const RowBookmark& from, RowBatch* batch);
   // Deleted rows: picks, once, the records that stand for them (into
   // chosenDeleted_, as page << 16 | origin, sorted): deleted records whose
@@ -145,6 +150,7 @@ class InnoDbRowSource : public RowSource {
   bool deletedChosen_ = false;
   bool scan_ = false;
   bool scanPrepared_ = false;
+  uint64_t scanIndexId_ = 0;  // the index to scan when no root names it
   std::vector<bool> treePages_;        // leaf pages the tree walk reaches
   std::vector<uint64_t> strayChosen_;  // page << 16 | origin, sorted
   std::vector<uint64_t> chosenDeleted_;
