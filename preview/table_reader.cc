@@ -6,6 +6,7 @@
 #include "definitions/sdi_definition.h"
 #include "engine/folder.h"
 #include "innodb/sdi.h"
+#include "myisam/aria_rows.h"
 #include "myisam/myisam_rows.h"
 
 namespace qm {
@@ -14,7 +15,7 @@ std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const Colla
                                          const TableFiles& files, const SystemTablespace* system,
                                          ExternalValues externals, DamageSink* sink,
                                          const std::string& blobExportFolder, RowSelection selection) {
-  // MySQL on Linux writes t.MYI / t.MYD; the files are found whatever the
+  // MySQL on Linux writes t.MYI / t.MYD (Aria: t.MAI / t.MAD); the files are found whatever the
   // case of their extensions (the usual spelling first: a folder is listed
   // only when it is missing).
   switch (def.m_engineCode) {
@@ -24,6 +25,9 @@ std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const Colla
       if (source) source->SetRowSelection(selection);
       return source;
     }
+    case kEngineAria:
+      return OpenAriaRowSource(def, FindFileIgnoringCase(files.base + ".MAI"),
+                               FindFileIgnoringCase(files.base + ".MAD"), collations, sink, selection);
     case kEngineInnoDB: {
       std::unique_ptr<InnoDbRowSource> source = InnoDbRowSource::Open(
           def, collations, FindFileIgnoringCase(files.base + ".ibd"), system, files.dictionaryName, externals, sink);

@@ -159,6 +159,7 @@ std::string MinimalCreateTable(const TableDefinition& def, const std::string& ta
   out += ")";
   if (def.m_engineCode == kEngineMyISAM) out += " ENGINE=MyISAM";
   if (def.m_engineCode == kEngineInnoDB) out += " ENGINE=InnoDB";
+  if (def.m_engineCode == kEngineAria) out += " ENGINE=Aria";
   return out;
 }
 
