@@ -108,7 +108,7 @@ TEST_F(AriaServerTest, EveryTableReadsWholeWithTheSourceOfItsFormat) {
       {"fixed_deleted", AriaDataFormat::kFixed},     {"generated_cols", AriaDataFormat::kPage},
       {"not_null_page", AriaDataFormat::kPage},      {"empty_page", AriaDataFormat::kPage},
       {"rows_2500_page", AriaDataFormat::kPage},     {"rows_2500_fixed", AriaDataFormat::kFixed},
-      {"rows_2500_dynamic", AriaDataFormat::kDynamic},
+      {"rows_2500_dynamic", AriaDataFormat::kDynamic}, {"trans_rows", AriaDataFormat::kPage},
   };
   size_t rows = 0;
   for (const Case& c : cases) {

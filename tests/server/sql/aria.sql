@@ -178,6 +178,20 @@ CREATE TABLE rows_2500_dynamic LIKE rows_2500_page;
 ALTER TABLE rows_2500_dynamic ROW_FORMAT=DYNAMIC TRANSACTIONAL=0;
 INSERT INTO rows_2500_dynamic SELECT * FROM rows_2500_page;
 
+-- Rows written one statement at a time into a crash-safe table keep the
+-- id of the transaction that wrote them in their header.
+CREATE TABLE trans_rows (id INT NOT NULL, v VARCHAR(20) NULL, PRIMARY KEY (id))
+  ENGINE=Aria TRANSACTIONAL=1;
+INSERT INTO trans_rows VALUES (1, 'one');
+INSERT INTO trans_rows VALUES (2, 'two'), (3, 'three');
+UPDATE trans_rows SET v = 'updated' WHERE id = 2;
+DELETE FROM trans_rows WHERE id = 3;
+INSERT INTO trans_rows VALUES (4, REPEAT('x', 20));
+BEGIN;
+INSERT INTO trans_rows VALUES (5, NULL);
+UPDATE trans_rows SET v = 'in a transaction' WHERE id = 1;
+COMMIT;
+
 -- A view and a trigger over Aria tables.
 CREATE VIEW page_view AS SELECT id, label FROM rows_2500_page WHERE id < 10;
 CREATE TABLE audit_log (id INT NOT NULL, note VARCHAR(20) NULL) ENGINE=Aria;
