@@ -109,6 +109,8 @@ TEST_F(AriaServerTest, EveryTableReadsWholeWithTheSourceOfItsFormat) {
       {"not_null_page", AriaDataFormat::kPage},      {"empty_page", AriaDataFormat::kPage},
       {"rows_2500_page", AriaDataFormat::kPage},     {"rows_2500_fixed", AriaDataFormat::kFixed},
       {"rows_2500_dynamic", AriaDataFormat::kDynamic}, {"trans_rows", AriaDataFormat::kPage},
+      {"types_fixed_checksum", AriaDataFormat::kFixed}, {"types_dynamic_checksum", AriaDataFormat::kDynamic},
+      {"types_page_nopagesum", AriaDataFormat::kPage}, {"blobs_page_nopagesum", AriaDataFormat::kPage},
   };
   size_t rows = 0;
   for (const Case& c : cases) {

@@ -82,6 +82,16 @@ INSERT INTO types_dynamic SELECT * FROM types_page;
 CREATE TABLE types_checksum LIKE types_page;
 ALTER TABLE types_checksum CHECKSUM=1;
 INSERT INTO types_checksum SELECT * FROM types_page;
+CREATE TABLE types_fixed_checksum LIKE types_fixed;
+ALTER TABLE types_fixed_checksum CHECKSUM=1;
+INSERT INTO types_fixed_checksum SELECT * FROM types_page;
+CREATE TABLE types_dynamic_checksum LIKE types_dynamic;
+ALTER TABLE types_dynamic_checksum CHECKSUM=1;
+INSERT INTO types_dynamic_checksum SELECT * FROM types_page;
+-- Pages written without their checksums.
+CREATE TABLE types_page_nopagesum LIKE types_page;
+ALTER TABLE types_page_nopagesum PAGE_CHECKSUM=0;
+INSERT INTO types_page_nopagesum SELECT * FROM types_page;
 
 -- BLOB and TEXT of every size, JSON and GEOMETRY: values that stay in the
 -- row, values on tail pages and values over many full pages.
@@ -108,6 +118,9 @@ INSERT INTO blobs_page VALUES
 CREATE TABLE blobs_page_nolog LIKE blobs_page;
 ALTER TABLE blobs_page_nolog TRANSACTIONAL=0;
 INSERT INTO blobs_page_nolog SELECT * FROM blobs_page;
+CREATE TABLE blobs_page_nopagesum LIKE blobs_page;
+ALTER TABLE blobs_page_nopagesum PAGE_CHECKSUM=0 TRANSACTIONAL=0;
+INSERT INTO blobs_page_nopagesum SELECT * FROM blobs_page;
 CREATE TABLE blobs_dynamic LIKE blobs_page;
 ALTER TABLE blobs_dynamic ROW_FORMAT=DYNAMIC TRANSACTIONAL=0;
 INSERT INTO blobs_dynamic SELECT * FROM blobs_page;
