@@ -172,7 +172,8 @@ bool AriaPageRowSource::DecodeRow(ByteView row, std::string* problem) {
   nullBytesNow = std::min<size_t>(nullBytesNow, base.nullBytes);
 
   // The extents: the first is in the header, the others follow the bits.
-  std::vector<uint8_t> extents;
+  std::vector<uint8_t>& extents = extents_;
+  extents.clear();
   uint32_t extentCount = 0;
   if (flag & kRowExtents) {
     extentCount = PackedLength(row, &p);
@@ -198,7 +199,7 @@ bool AriaPageRowSource::DecodeRow(ByteView row, std::string* problem) {
   uint32_t pagesLeft = 0, tailRow = 0;
   bool tail = false, extentLoaded = false;
   uint64_t pagesRead = 0;
-  std::vector<uint8_t> piece;
+  std::vector<uint8_t>& piece = piece_;
   auto loadExtent = [&](size_t i) {
     ByteView e(extents);
     if (!e.has(i * kExtentSize, kExtentSize)) return false;
@@ -287,15 +288,13 @@ bool AriaPageRowSource::DecodeRow(ByteView row, std::string* problem) {
     const AriaColumnDef& c = index_.columns[i];
     if (!takeWhole(c.length, record_.data() + c.offset)) return fail(extentProblem);
   }
-  std::vector<uint8_t> lengths(fieldLengthsLength);
+  std::vector<uint8_t>& lengths = lengths_;
+  lengths.assign(fieldLengthsLength, 0);
   if (!takeLong(fieldLengthsLength, lengths.data())) return fail(extentProblem);
   ByteView lengthView(lengths);
   size_t lp = 0;
-  struct BlobPlace {
-    uint32_t offset;
-    size_t start, length;
-  };
-  std::vector<BlobPlace> places;
+  std::vector<BlobPlace>& places = places_;
+  places.clear();
   // One round per column definition (at most 65,535).
   for (size_t i = fixedColumns; i < index_.columns.size(); ++i) {
     const AriaColumnDef& c = index_.columns[i];

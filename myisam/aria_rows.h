@@ -87,9 +87,15 @@ class AriaPageRowSource : public RowSource {
   uint32_t blockSize_;
   uint64_t pages_;
   // Scratch of one row: its unpacked record, the bytes of its BLOBs and
-  // where each lies.
-  std::vector<uint8_t> record_, blobBytes_;
+  // where each lies; its extents, field lengths and the page of the extent
+  // being read.
+  struct BlobPlace {
+    uint32_t offset;  // the column's offset in the record
+    size_t start, length;  // in blobBytes_
+  };
+  std::vector<uint8_t> record_, blobBytes_, extents_, lengths_, piece_;
   std::vector<BlobData> blobs_;
+  std::vector<BlobPlace> places_;
 };
 
 // The row source of an Aria table: its .MAI file is read for the data file

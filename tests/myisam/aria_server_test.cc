@@ -174,6 +174,47 @@ TEST_F(AriaServerTest, BatchesBookmarksAndRanges) {
   EXPECT_TRUE(damage.empty());
 }
 
+// The command-line tool lists Aria tables, their view and trigger in the
+// catalogue and gives their structure as for the other engines.
+TEST_F(AriaServerTest, CatalogueAndStructureListing) {
+  testing_util::TempDir logs;
+  auto run = [&](std::vector<std::string> args, std::string* out) {
+    args.insert(args.begin(), {"--log-dir", logs.path()});
+    std::ostringstream o, e;
+    int status = RunCli(args, o, e);
+    *out = o.str();
+    return status;
+  };
+  std::string catalogue;
+  ASSERT_EQ(run({"catalogue", root_ + "/data"}, &catalogue), 0);
+  const size_t db = catalogue.find("    aria_rows\n");
+  ASSERT_NE(db, std::string::npos);
+  // The database's lines: up to the next line indented no deeper than its.
+  std::string part;
+  std::istringstream lines(catalogue.substr(db));
+  for (std::string line; std::getline(lines, line);) {
+    if (!part.empty() && line.compare(0, 5, "     ") != 0) break;
+    part += line + "\n";
+  }
+  size_t tables = 0;
+  std::istringstream listed(ReadWholeFile(root_ + "/expected/tables.tsv"));
+  for (std::string line; std::getline(listed, line);) {
+    std::vector<std::string> f = testing_util::SplitTabs(line);
+    if (f.size() < 4 || f[0] != "aria_rows") continue;
+    EXPECT_NE(part.find("        " + f[1] + "\n"), std::string::npos) << f[1];
+    tables += f[3] == "Aria";
+  }
+  EXPECT_GE(tables, 20u);
+  EXPECT_NE(part.find("      Views\n        page_view\n"), std::string::npos) << part;
+  EXPECT_NE(part.find("      Trigger\n        not_null_page\n"), std::string::npos) << part;
+  std::string keys;
+  ASSERT_EQ(run({"keys", root_ + "/data", "aria_rows", "trans_rows"}, &keys), 0);
+  EXPECT_EQ(keys,
+            "Column Name\tData Type\tsize\tAllow Nulls\tKey Name\n"
+            "id\tINT\t11\tFalse\tPrimary Key\n"
+            "v\tVARCHAR(20)\t80\tTrue\t\n");
+}
+
 // Copies of a server-written table, one thing damaged in each: the damage is
 // reported with what was skipped, and the rows around it are still read.
 class AriaDamageTest : public AriaServerTest {
