@@ -59,7 +59,6 @@ class AriaServerTest : public ::testing::Test {
   void ReadAll(const std::string& base, Read* out) {
     CTableReader reader(collations_);
     ASSERT_TRUE(reader.ReadFrmFile(base + ".frm")) << reader.frmError();
-    ASSERT_EQ(reader.definition().m_engineCode, kEngineAria);
     if (!reader.OpenRows(TableFiles{base, ""}, nullptr, ExternalValues::kReadInFull, &out->damage)) return;
     RowSource* rows = reader.rows();
     if (auto* page = dynamic_cast<AriaPageRowSource*>(rows)) {
@@ -326,6 +325,21 @@ TEST_F(AriaDamageTest, DamageIsReportedNeverSilent) {
     for (const std::string& line : got.damage.Details()) named = named || line.find(c.problem) != std::string::npos;
     EXPECT_TRUE(named) << got.damage.Details().front();
   }
+}
+
+// A .frm whose header byte names an engine loaded as a plugin: the engine
+// name in its extra segment says Aria.
+TEST_F(AriaDamageTest, EngineNamedInTheFrmExtraSegment) {
+  const std::string base = Copy("types_page");
+  std::string frm = Load(base + ".frm");
+  ASSERT_EQ(static_cast<uint8_t>(frm[3]), kEngineAria);
+  frm[3] = 45;
+  Save(base + ".frm", frm);
+  Read got;
+  ReadAll(base, &got);
+  EXPECT_TRUE(got.pageSource);
+  EXPECT_EQ(got.rows.size(), 5u);
+  EXPECT_TRUE(got.damage.empty());
 }
 
 // The command-line tool says so in its exit status and its summary.
