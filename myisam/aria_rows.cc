@@ -402,6 +402,11 @@ void AriaPageRowSource::Walk(const RowBookmark& from, uint64_t endPage, RowBatch
     }
   }
   batch->Finish();
+  // A page cut short by the end of the file is not read.
+  const uint64_t cut = mad_.Length() % blockSize_;
+  if (endPage > pages_ && cut)
+    Damage(pages_ * blockSize_, DamageUnit::kPage, "the data file ends " + std::to_string(cut) + " bytes into page " +
+                                                       std::to_string(pages_));
   // A table whose state counts rows but whose pages give none from the
   // start is not shown as empty in silence.
   if (from == First() && endPage == UINT64_MAX && batch->rows.empty() && index_.closed && index_.records > 0)
