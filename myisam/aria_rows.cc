@@ -164,9 +164,8 @@ bool AriaPageRowSource::DecodeRow(ByteView row, std::string* problem) {
     *problem = why;
     return false;
   };
-  size_t p = 0;
   const uint8_t flag = row.u8(0);
-  p = 1 + ((flag & kRowTransId) ? 6 : 0) + ((flag & kRowVersion) ? 7 : 0) + ((flag & kRowDeleteTransId) ? 6 : 0);
+  size_t p = 1 + ((flag & kRowTransId) ? 6 : 0) + ((flag & kRowVersion) ? 7 : 0) + ((flag & kRowDeleteTransId) ? 6 : 0);
   size_t nullBytesNow = base.originalNullBytes;
   if (flag & kRowNullsExtended) nullBytesNow += row.u8(p++);
   nullBytesNow = std::min<size_t>(nullBytesNow, base.nullBytes);
