@@ -6,12 +6,64 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <utility>
 
 #include "myisam/myisam_rows.h"
 
 namespace qm {
+
+// What the header of a row on a head page says.
+struct RowHeader {
+  bool split = false;            // the row goes on in extents
+  uint32_t extentCount = 0;
+  uint32_t fieldLengthsLength = 0;
+  size_t nullBytesNow = 0;       // NULL flag bytes the row was written with
+  ByteView nulls, empty;         // its NULL flags and empty bits
+  size_t dataStart = 0;          // where its data starts
+};
+
+// The bytes of a row as they run on from its head over its extents' pages:
+// full pages of one long value, then a tail on a shared page.
+class AriaRowStream {
+ public:
+  using PageReader = std::function<bool(uint64_t page, std::vector<uint8_t>* bytes)>;
+  // extents: the row's extents, 7 bytes each (read on as they are needed);
+  // maxPages: the most pages one row may take.
+  AriaRowStream(ByteView head, const std::vector<uint8_t>* extents, uint32_t extentCount, uint32_t blockSize,
+                uint64_t maxPages, PageReader read, std::vector<uint8_t>* piece);
+  // A value that is never split: it moves to the next extent when the
+  // current one cannot hold it.
+  bool TakeWhole(size_t length, uint8_t* to);
+  // A value that may run on over several extents.
+  bool TakeLong(size_t length, uint8_t* to);
+  // Before a BLOB: once the head is left, each value starts an extent of its
+  // own, and one that does not fit what is left of the head does too.
+  void StartValue(size_t length);
+  // Whether the row ended where its pages do.
+  bool Ended(bool split, size_t minBlockLength, size_t headLength, std::string* problem) const;
+  const std::string& problem() const { return problem_; }
+
+ private:
+  bool LoadExtent(size_t i);
+  bool NextExtent();
+  bool Stop(const std::string& why);
+
+  ByteView data_;
+  const std::vector<uint8_t>* extents_;
+  uint32_t extentCount_;
+  uint32_t blockSize_;
+  uint64_t maxPages_;
+  PageReader read_;
+  std::vector<uint8_t>* piece_;
+  bool first_ = true, loaded_ = false, tail_ = false;
+  size_t index_ = 0;
+  uint64_t page_ = 0, pagesRead_ = 0;
+  uint32_t pagesLeft_ = 0, tailRow_ = 0;
+  std::string problem_;
+};
+
 namespace {
 
 // Page layout (see aria_rows.h).
@@ -89,7 +141,148 @@ bool ColumnsFitRecord(const AriaIndex& index, std::string* problem) {
   return true;
 }
 
+bool Fail(std::string* problem, const std::string& why) {
+  *problem = why;
+  return false;
+}
+
+// Where a directory entry of a head or tail page points: false when the
+// entry is free (offset 0) or lies outside the page (*outside set).
+bool DirectoryEntry(ByteView page, uint32_t blockSize, uint32_t e, ByteView* out, bool* outside) {
+  const uint32_t count = page.u8(kDirCountAt);
+  const size_t dirStart = blockSize - kPageSuffixSize - size_t{count} * kDirEntrySize;
+  const size_t entry = blockSize - kPageSuffixSize - kDirEntrySize * (e + size_t{1});
+  const size_t offset = page.u16le(entry), length = page.u16le(entry + 2);
+  *outside = e >= count || (offset != 0 && (offset < kPageHeaderSize || offset + length > dirStart));
+  if (offset == 0 || *outside) return false;
+  *out = page.sub(offset, length);
+  return true;
+}
+
+// Reads the header of a row; the first extent goes to *extents.
+bool ParseRowHeader(ByteView row, const AriaIndex& index, std::vector<uint8_t>* extents, RowHeader* out,
+                    std::string* problem) {
+  const AriaBase& base = index.base;
+  RowHeader h;
+  const uint8_t flag = row.u8(0);
+  size_t p = 1 + ((flag & kRowTransId) ? 6 : 0) + ((flag & kRowVersion) ? 7 : 0) + ((flag & kRowDeleteTransId) ? 6 : 0);
+  h.nullBytesNow = base.originalNullBytes;
+  if (flag & kRowNullsExtended) h.nullBytesNow += row.u8(p++);
+  h.nullBytesNow = std::min<size_t>(h.nullBytesNow, base.nullBytes);
+  // The first extent is in the header, the others follow the bits.
+  extents->clear();
+  h.split = (flag & kRowExtents) != 0;
+  if (h.split) {
+    h.extentCount = PackedLength(row, &p);
+    if (h.extentCount == 0) return Fail(problem, "the row says it is split but names no extent");
+    ByteView first = row.sub(p, kExtentSize);
+    extents->assign(first.chars().begin(), first.chars().end());
+    p += kExtentSize;
+  }
+  h.fieldLengthsLength = base.maxFieldLengths ? PackedLength(row, &p) : 0;
+  if (h.fieldLengthsLength > base.maxFieldLengths)
+    return Fail(problem, "the field length array is longer than any row's");
+  if (index.options & kAriaOptionChecksum) ++p;
+  h.nulls = row.sub(p, base.nullBytes);
+  p += base.nullBytes;
+  h.empty = row.sub(p, base.packBytes);
+  p += base.packBytes + size_t{base.fieldOffsets} * 2;
+  if (p > row.size()) return Fail(problem, "the row is shorter than its header (" + std::to_string(p) + " bytes)");
+  h.dataStart = p;
+  *out = h;
+  return true;
+}
+
 }  // namespace
+
+AriaRowStream::AriaRowStream(ByteView head, const std::vector<uint8_t>* extents, uint32_t extentCount, uint32_t blockSize,
+                     uint64_t maxPages, PageReader read, std::vector<uint8_t>* piece)
+    : data_(head), extents_(extents), extentCount_(extentCount), blockSize_(blockSize), maxPages_(maxPages),
+      read_(std::move(read)), piece_(piece) {}
+
+bool AriaRowStream::Stop(const std::string& why) {
+  problem_ = why;
+  return false;
+}
+
+bool AriaRowStream::LoadExtent(size_t i) {
+  ByteView e(*extents_);
+  if (i >= extentCount_ || !e.has(i * kExtentSize, kExtentSize)) return false;
+  page_ = e.uint_le(i * kExtentSize, 5);
+  const uint16_t count = static_cast<uint16_t>(e.u16le(i * kExtentSize + 5) & ~kStartExtentBit);
+  if (count == 0) return false;
+  tail_ = (count & kTailBit) != 0;
+  tailRow_ = count & ~kTailBit;
+  pagesLeft_ = tail_ ? 1 : count;
+  return true;
+}
+
+bool AriaRowStream::NextExtent() {
+  first_ = false;
+  if (!loaded_) {
+    if (!LoadExtent(0)) return Stop("the row runs past its head");
+    loaded_ = true;
+  } else if (pagesLeft_ == 0 && !LoadExtent(++index_)) {
+    return Stop("the row runs past its last extent");
+  }
+  // Every page of the file at most once per row, give or take one.
+  if (++pagesRead_ > maxPages_) return Stop("the row's extents name more pages than the file has");
+  if (!read_(page_, piece_)) return Stop("page " + std::to_string(page_) + " of an extent cannot be read");
+  ByteView pg(*piece_, page_ * blockSize_);
+  const uint8_t type = pg.u8(kPageTypeAt) & 7;
+  if (!tail_) {
+    if (type != kBlobPage) return Stop("extent page " + std::to_string(page_) + " is not a full data page");
+    data_ = pg.sub(kFullPageHeaderSize, blockSize_ - kFullPageHeaderSize - kPageSuffixSize);
+    ++page_;
+    --pagesLeft_;
+    return true;
+  }
+  bool outside = false;
+  if (type != kTailPage || !DirectoryEntry(pg, blockSize_, tailRow_, &data_, &outside))
+    return Stop("tail " + std::to_string(tailRow_) + " of page " + std::to_string(page_) + " is not there");
+  pagesLeft_ = 0;
+  return true;
+}
+
+bool AriaRowStream::TakeWhole(size_t length, uint8_t* to) {
+  if (data_.size() < length && !NextExtent()) return false;
+  if (data_.size() < length) return Stop("a column runs past its page");
+  if (length) std::memcpy(to, data_.chars(0, length).data(), length);
+  data_ = data_.sub(length);
+  return true;
+}
+
+bool AriaRowStream::TakeLong(size_t length, uint8_t* to) {
+  if (first_ && length > data_.size()) data_ = ByteView();
+  // Every round takes bytes or moves to the next extent (NextExtent bounds
+  // the pages read).
+  while (length) {
+    const size_t n = std::min(length, data_.size());
+    if (n) std::memcpy(to, data_.chars(0, n).data(), n);
+    to += n;
+    length -= n;
+    data_ = data_.sub(n);
+    if (length && !NextExtent()) return false;
+  }
+  return true;
+}
+
+void AriaRowStream::StartValue(size_t length) {
+  if (!first_ || data_.size() < length) data_ = ByteView();
+}
+
+bool AriaRowStream::Ended(bool split, size_t minBlockLength, size_t headLength, std::string* problem) const {
+  if (split && pagesLeft_) {
+    *problem = "the row ends before its last extent's pages";
+    return false;
+  }
+  if (!split && !data_.empty() && headLength > minBlockLength) {
+    *problem = std::to_string(data_.size()) + " bytes follow the row's last column";
+    return false;
+  }
+  return true;
+}
+
 
 bool AriaAsMyisam(const AriaIndex& index, MyiImage* out, std::string* problem) {
   MyiImage myi;
@@ -160,203 +353,98 @@ bool AriaPageRowSource::ReadPage(uint64_t page, std::vector<uint8_t>* out) const
 
 bool AriaPageRowSource::DecodeRow(ByteView row, std::string* problem) {
   const AriaBase& base = index_.base;
+  RowHeader header;
+  if (!ParseRowHeader(row, index_, &extents_, &header, problem)) return false;
+  AriaRowStream data(row.sub(header.dataStart), &extents_, header.extentCount, blockSize_, pages_ + 1,
+                 [this](uint64_t page, std::vector<uint8_t>* bytes) { return ReadPage(page, bytes); }, &piece_);
   auto fail = [problem](const std::string& why) {
     *problem = why;
     return false;
   };
-  const uint8_t flag = row.u8(0);
-  size_t p = 1 + ((flag & kRowTransId) ? 6 : 0) + ((flag & kRowVersion) ? 7 : 0) + ((flag & kRowDeleteTransId) ? 6 : 0);
-  size_t nullBytesNow = base.originalNullBytes;
-  if (flag & kRowNullsExtended) nullBytesNow += row.u8(p++);
-  nullBytesNow = std::min<size_t>(nullBytesNow, base.nullBytes);
-
-  // The extents: the first is in the header, the others follow the bits.
-  std::vector<uint8_t>& extents = extents_;
-  extents.clear();
-  uint32_t extentCount = 0;
-  if (flag & kRowExtents) {
-    extentCount = PackedLength(row, &p);
-    if (extentCount == 0) return fail("the row says it is split but names no extent");
-    ByteView first = row.sub(p, kExtentSize);
-    extents.assign(first.chars().begin(), first.chars().end());
-    p += kExtentSize;
-  }
-  const uint32_t fieldLengthsLength = base.maxFieldLengths ? PackedLength(row, &p) : 0;
-  if (fieldLengthsLength > base.maxFieldLengths) return fail("the field length array is longer than any row's");
-  if (index_.options & kAriaOptionChecksum) ++p;
-  ByteView nulls = row.sub(p, base.nullBytes);
-  p += base.nullBytes;
-  ByteView empty = row.sub(p, base.packBytes);
-  p += base.packBytes + size_t{base.fieldOffsets} * 2;
-  if (p > row.size()) return fail("the row is shorter than its header (" + std::to_string(p) + " bytes)");
-
-  // The data as it runs on from the head over the extents' pages.
-  ByteView data = row.sub(p);
-  bool firstExtent = true;
-  size_t extentIndex = 0;
-  uint64_t extentPage = 0;
-  uint32_t pagesLeft = 0, tailRow = 0;
-  bool tail = false, extentLoaded = false;
-  uint64_t pagesRead = 0;
-  std::vector<uint8_t>& piece = piece_;
-  auto loadExtent = [&](size_t i) {
-    ByteView e(extents);
-    if (!e.has(i * kExtentSize, kExtentSize)) return false;
-    extentPage = e.uint_le(i * kExtentSize, 5);
-    const uint16_t count = static_cast<uint16_t>(e.u16le(i * kExtentSize + 5) & ~kStartExtentBit);
-    if (count == 0) return false;
-    tail = (count & kTailBit) != 0;
-    tailRow = count & ~kTailBit;
-    pagesLeft = tail ? 1 : count;
-    return true;
-  };
-  std::string extentProblem;
-  auto stop = [&extentProblem](const std::string& why) {
-    extentProblem = why;
-    return false;
-  };
-  auto nextExtent = [&]() -> bool {
-    firstExtent = false;
-    if (!extentLoaded) {
-      if (!(flag & kRowExtents) || !loadExtent(0)) return stop("the row runs past its head");
-      extentLoaded = true;
-    } else if (pagesLeft == 0) {
-      if (++extentIndex >= extentCount || !loadExtent(extentIndex))
-        return stop("the row runs past its last extent");
-    }
-    // Every page of the file at most once per row, give or take one.
-    if (++pagesRead > pages_ + 1) return stop("the row's extents name more pages than the file has");
-    if (!ReadPage(extentPage, &piece)) return stop("an extent's page cannot be read");
-    ByteView pg(piece, extentPage * blockSize_);
-    const uint8_t type = pg.u8(kPageTypeAt) & 7;
-    if (!tail) {
-      if (type != kBlobPage)
-        return stop("extent page " + std::to_string(extentPage) + " is not a full data page");
-      data = pg.sub(kFullPageHeaderSize, blockSize_ - kFullPageHeaderSize - kPageSuffixSize);
-      ++extentPage;
-      --pagesLeft;
-      return true;
-    }
-    const uint32_t count = pg.u8(kDirCountAt);
-    if (type != kTailPage || tailRow >= count)
-      return stop("tail " + std::to_string(tailRow) + " of page " + std::to_string(extentPage) +
-                              " is not there");
-    const size_t entry = blockSize_ - kPageSuffixSize - kDirEntrySize * (tailRow + 1);
-    const size_t offset = pg.u16le(entry), length = pg.u16le(entry + 2);
-    if (offset < kPageHeaderSize || offset + length > blockSize_ - kPageSuffixSize - count * kDirEntrySize)
-      return stop("tail " + std::to_string(tailRow) + " of page " + std::to_string(extentPage) +
-                              " lies outside its page");
-    data = pg.sub(offset, length);
-    pagesLeft = 0;
-    return true;
-  };
-  // A value that is never split: it moves to the next extent when the
-  // current one cannot hold it.
-  auto takeWhole = [&](size_t length, uint8_t* to) {
-    if (data.size() < length && !nextExtent()) return false;
-    if (data.size() < length) return stop("a column runs past its page");
-    if (length) std::memcpy(to, data.chars(0, length).data(), length);
-    data = data.sub(length);
-    return true;
-  };
-  // A value that may run on over several extents.
-  auto takeLong = [&](size_t length, uint8_t* to) {
-    if (firstExtent && length > data.size()) data = ByteView();
-    // Every round takes bytes or moves to the next extent (bounded above).
-    while (length) {
-      const size_t n = std::min(length, data.size());
-      if (n) std::memcpy(to, data.chars(0, n).data(), n);
-      to += n;
-      length -= n;
-      data = data.sub(n);
-      if (length && !nextExtent()) return false;
-    }
-    return true;
-  };
-
   record_.assign(base.recordLength, 0);
   blobBytes_.clear();
   blobs_.clear();
-  std::memcpy(record_.data(), nulls.chars().data(), std::min(nullBytesNow, nulls.size()));
-  if (extentCount > 1) {
-    extents.resize(size_t{extentCount} * kExtentSize);
-    if (!takeLong((extentCount - 1) * kExtentSize, extents.data() + kExtentSize)) return fail(extentProblem);
+  places_.clear();
+  std::memcpy(record_.data(), header.nulls.chars().data(), std::min(header.nullBytesNow, header.nulls.size()));
+  if (header.extentCount > 1) {
+    extents_.resize(size_t{header.extentCount} * kExtentSize);
+    if (!data.TakeLong((header.extentCount - 1) * kExtentSize, extents_.data() + kExtentSize))
+      return fail(data.problem());
   }
   const size_t fixedColumns = std::min<size_t>(base.fixedNotNullFields, index_.columns.size());
   for (size_t i = 0; i < fixedColumns; ++i) {
     const AriaColumnDef& c = index_.columns[i];
-    if (!takeWhole(c.length, record_.data() + c.offset)) return fail(extentProblem);
+    if (!data.TakeWhole(c.length, record_.data() + c.offset)) return fail(data.problem());
   }
-  std::vector<uint8_t>& lengths = lengths_;
-  lengths.assign(fieldLengthsLength, 0);
-  if (!takeLong(fieldLengthsLength, lengths.data())) return fail(extentProblem);
-  ByteView lengthView(lengths);
-  size_t lp = 0;
-  std::vector<BlobPlace>& places = places_;
-  places.clear();
+  lengths_.assign(header.fieldLengthsLength, 0);
+  if (!data.TakeLong(header.fieldLengthsLength, lengths_.data())) return fail(data.problem());
+  size_t lengthsRead = 0;
   // One round per column definition (at most 65,535).
   for (size_t i = fixedColumns; i < index_.columns.size(); ++i) {
     const AriaColumnDef& c = index_.columns[i];
-    uint8_t* to = record_.data() + c.offset;
     const bool isNull = c.nullBit && (record_[c.nullPosition] & c.nullBit);
-    if (isNull || (c.emptyBit && (empty.u8(c.emptyPosition) & c.emptyBit))) {
-      std::memset(to, c.type == kAriaSkipEndSpace ? ' ' : 0, c.fillLength);
-      continue;
-    }
-    switch (c.type) {
-      case kAriaNormal:
-      case kAriaSkipPreSpace:
-      case kAriaSkipZero:
-        if (!takeWhole(c.length, to)) return fail(extentProblem);
-        break;
-      case kAriaSkipEndSpace: {
-        const size_t width = c.length <= 255 ? 1 : 2;
-        const size_t n = lengthView.uint_le(lp, width);
-        lp += width;
-        if (!lengthView.has(0, lp) || n > c.length) return fail("CHAR column " + std::to_string(c.number) + " is too long");
-        if (!takeLong(n, to)) return fail(extentProblem);
-        std::memset(to + n, ' ', c.length - n);
-        break;
-      }
-      case kAriaVarchar: {
-        const size_t width = c.length <= 256 ? 1 : 2;
-        const size_t n = lengthView.uint_le(lp, width);
-        if (!lengthView.has(lp, width) || n + width > c.length)
-          return fail("VARCHAR column " + std::to_string(c.number) + " is too long");
-        std::memcpy(to, lengths.data() + lp, width);
-        lp += width;
-        if (!takeLong(n, to + width)) return fail(extentProblem);
-        break;
-      }
-      case kAriaBlob: {
-        const size_t width = c.length > 8 ? c.length - 8u : 0;
-        if (width < 1 || width > 4 || !lengthView.has(lp, width))
-          return fail("BLOB column " + std::to_string(c.number) + " has no length");
-        const uint64_t n = lengthView.uint_le(lp, width);
-        std::memcpy(to, lengths.data() + lp, width);
-        lp += width;
-        // No value is longer than the file it is stored in.
-        if (n > mad_.Length()) return fail("BLOB column " + std::to_string(c.number) + " is longer than the file");
-        // Once the head is left, each value starts an extent of its own.
-        if (!firstExtent || data.size() < n) data = ByteView();
-        const size_t start = blobBytes_.size();
-        blobBytes_.resize(start + static_cast<size_t>(n));
-        if (!takeLong(static_cast<size_t>(n), blobBytes_.data() + start)) return fail(extentProblem);
-        places.push_back(BlobPlace{c.offset, start, static_cast<size_t>(n)});
-        break;
-      }
-      default:
-        return fail("column " + std::to_string(c.number) + " has unknown storage type " + std::to_string(c.type));
+    if (isNull || (c.emptyBit && (header.empty.u8(c.emptyPosition) & c.emptyBit))) {
+      std::memset(record_.data() + c.offset, c.type == kAriaSkipEndSpace ? ' ' : 0, c.fillLength);
+    } else if (!DecodeColumn(c, &data, &lengthsRead, problem)) {
+      return false;
     }
   }
-  if (flag & kRowExtents) {
-    if (pagesLeft) return fail("the row ends before its last extent's pages");
-  } else if (!data.empty() && row.size() > base.minBlockLength) {
-    return fail(std::to_string(data.size()) + " bytes follow the row's last column");
-  }
+  if (!data.Ended(header.split, base.minBlockLength, row.size(), problem)) return false;
   ByteView all(blobBytes_);
-  for (const BlobPlace& b : places) blobs_.push_back(BlobData{b.offset, all.sub(b.start, b.length)});
+  for (const BlobPlace& b : places_) blobs_.push_back(BlobData{b.offset, all.sub(b.start, b.length)});
   return true;
+}
+
+bool AriaPageRowSource::DecodeColumn(const AriaColumnDef& c, AriaRowStream* data, size_t* lengthsRead,
+                                     std::string* problem) {
+  auto fail = [problem](const std::string& why) {
+    *problem = why;
+    return false;
+  };
+  const std::string name = std::to_string(c.number);
+  ByteView lengths(lengths_);
+  size_t& lp = *lengthsRead;
+  uint8_t* to = record_.data() + c.offset;
+  switch (c.type) {
+    case kAriaNormal:
+    case kAriaSkipPreSpace:
+    case kAriaSkipZero:
+      return data->TakeWhole(c.length, to) || fail(data->problem());
+    case kAriaSkipEndSpace: {
+      const size_t width = c.length <= 255 ? 1 : 2;
+      const size_t n = lengths.uint_le(lp, width);
+      if (!lengths.has(lp, width) || n > c.length) return fail("CHAR column " + name + " is too long");
+      lp += width;
+      if (!data->TakeLong(n, to)) return fail(data->problem());
+      std::memset(to + n, ' ', c.length - n);
+      return true;
+    }
+    case kAriaVarchar: {
+      const size_t width = c.length <= 256 ? 1 : 2;
+      const size_t n = lengths.uint_le(lp, width);
+      if (!lengths.has(lp, width) || n + width > c.length) return fail("VARCHAR column " + name + " is too long");
+      std::memcpy(to, lengths_.data() + lp, width);
+      lp += width;
+      return data->TakeLong(n, to + width) || fail(data->problem());
+    }
+    case kAriaBlob: {
+      const size_t width = c.length > 8 ? c.length - 8u : 0;
+      if (width < 1 || width > 4 || !lengths.has(lp, width)) return fail("BLOB column " + name + " has no length");
+      const uint64_t n = lengths.uint_le(lp, width);
+      std::memcpy(to, lengths_.data() + lp, width);
+      lp += width;
+      // No value is longer than the file it is stored in.
+      if (n > mad_.Length()) return fail("BLOB column " + name + " is longer than the data file");
+      data->StartValue(static_cast<size_t>(n));
+      const size_t start = blobBytes_.size();
+      blobBytes_.resize(start + static_cast<size_t>(n));
+      if (!data->TakeLong(static_cast<size_t>(n), blobBytes_.data() + start)) return fail(data->problem());
+      places_.push_back(BlobPlace{c.offset, start, static_cast<size_t>(n)});
+      return true;
+    }
+    default:
+      return fail("column " + name + " has unknown storage type " + std::to_string(c.type));
+  }
 }
 
 void AriaPageRowSource::Walk(const RowBookmark& from, uint64_t endPage, RowBatch* batch) {
@@ -380,17 +468,19 @@ void AriaPageRowSource::Walk(const RowBookmark& from, uint64_t endPage, RowBatch
     // count is one byte: at most 255 rounds.
     for (uint32_t e = page == from.page ? static_cast<uint32_t>(std::min<uint64_t>(from.offset, count)) : 0; e < count;
          ++e) {
-      const size_t entry = blockSize_ - kPageSuffixSize - kDirEntrySize * (e + 1);
-      const size_t offset = pg.u16le(entry), length = pg.u16le(entry + 2);
-      if (offset == 0) continue;  // a free entry
-      if (offset < kPageHeaderSize || offset + length > dirStart) {
-        Damage(at + entry, DamageUnit::kRecord, "directory entry " + std::to_string(e) + " of page " +
-                                                    std::to_string(page) + " points outside the page");
-      } else if (DecodeRow(pg.sub(offset, length), &problem)) {
-        DecodeMyisamRecord(ByteView(record_), blobs_, layout_, def_, collations_, &batch->NextRow());
-      } else {
-        Damage(at + offset, DamageUnit::kRecord,
-               "row " + std::to_string(e) + " of page " + std::to_string(page) + ": " + problem);
+      ByteView row;
+      bool outside = false;
+      if (DirectoryEntry(pg, blockSize_, e, &row, &outside)) {
+        if (DecodeRow(row, &problem)) {
+          DecodeMyisamRecord(ByteView(record_), blobs_, layout_, def_, collations_, &batch->NextRow());
+        } else {
+          Damage(row.file_offset(), DamageUnit::kRecord,
+                 "row " + std::to_string(e) + " of page " + std::to_string(page) + ": " + problem);
+        }
+      } else if (outside) {
+        Damage(at + blockSize_ - kPageSuffixSize - kDirEntrySize * (e + size_t{1}), DamageUnit::kRecord,
+               "directory entry " + std::to_string(e) + " of page " + std::to_string(page) +
+                   " points outside the page");
       }
       if (batch->filled() >= maxRowsPerBatch) {
         batch->more = true;

@@ -43,6 +43,8 @@
 
 namespace qm {
 
+class AriaRowStream;
+
 // The MyISAM view of an Aria table of fixed-length or variable-length
 // records: the same base information and field definitions (the null-flag
 // bytes as the first field). False (*problem says why) when the columns do
@@ -76,6 +78,9 @@ class AriaPageRowSource : public RowSource {
   // Rebuilds the unpacked record (record_, blobs_) of a row of a head
   // page; false with the reason in *problem.
   bool DecodeRow(ByteView row, std::string* problem);
+  // One column that is neither NULL nor empty, with the length array read
+  // up to *lengthsRead.
+  bool DecodeColumn(const AriaColumnDef& c, AriaRowStream* data, size_t* lengthsRead, std::string* problem);
   void Damage(uint64_t offset, DamageUnit unit, const std::string& problem) const;
 
   const TableDefinition& def_;
