@@ -51,6 +51,7 @@ enum FieldType : uint32_t {
 enum EngineCode : uint8_t {
   kEngineMyISAM = 9,
   kEngineInnoDB = 12,
+  kEngineAria = 42,
 };
 
 // Header byte 40 of a .frm file: the ROW_FORMAT the table was created with.

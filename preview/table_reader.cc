@@ -7,26 +7,45 @@
 #include "engine/folder.h"
 #include "innodb/dictionary_definition.h"
 #include "innodb/sdi.h"
+#include "myisam/aria_rows.h"
 #include "myisam/myi_definition.h"
 #include "myisam/myisam_rows.h"
 
 namespace qm {
+namespace {
+
+// The engine of a table: the .frm header's code, or for an engine loaded as
+// a plugin (a code the readers do not know) the one its extra segment names.
+uint8_t EngineOf(const TableDefinition& def) {
+  if (def.m_engineCode == kEngineMyISAM || def.m_engineCode == kEngineInnoDB || def.m_engineCode == kEngineAria)
+    return def.m_engineCode;
+  const std::string name = ToLowerAscii(def.m_engineName);
+  if (name == "aria") return kEngineAria;
+  if (name == "myisam") return kEngineMyISAM;
+  if (name == "innodb") return kEngineInnoDB;
+  return def.m_engineCode;
+}
+
+}  // namespace
 
 std::unique_ptr<RowSource> OpenRowSource(const TableDefinition& def, const CollationTable& collations,
                                          const TableFiles& files, const SystemTablespace* system,
                                          ExternalValues externals, DamageSink* sink,
                                          const std::string& blobExportFolder, RowSelection selection,
                                          bool pageScan) {
-  // MySQL on Linux writes t.MYI / t.MYD; the files are found whatever the
-  // case of their extensions (the usual spelling first: a folder is listed
-  // only when it is missing).
-  switch (def.m_engineCode) {
+  // MySQL on Linux writes t.MYI / t.MYD (Aria: t.MAI / t.MAD); the files
+  // are found whatever the case of their extensions (the usual spelling
+  // first: a folder is listed only when it is missing).
+  switch (EngineOf(def)) {
     case kEngineMyISAM: {
       std::unique_ptr<MyisamRowSource> source = MyisamRowSource::Open(
           def, FindFileIgnoringCase(files.base + ".MYI"), FindFileIgnoringCase(files.base + ".MYD"), collations, sink);
       if (source) source->SetRowSelection(selection);
       return source;
     }
+    case kEngineAria:
+      return OpenAriaRowSource(def, FindFileIgnoringCase(files.base + ".MAI"),
+                               FindFileIgnoringCase(files.base + ".MAD"), collations, sink, selection);
     case kEngineInnoDB: {
       std::unique_ptr<InnoDbRowSource> source = InnoDbRowSource::Open(
           def, collations, FindFileIgnoringCase(files.base + ".ibd"), system, files.dictionaryName, externals, sink);

@@ -27,7 +27,7 @@ const char* EngineByCode(uint8_t code) {
     case 17: return "CSV";
     case 18: return "FEDERATED";
     case 19: return "BLACKHOLE";
-    case 42: return "Aria";
+    case kEngineAria: return "Aria";
     default: return nullptr;
   }
 }

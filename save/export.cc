@@ -153,6 +153,7 @@ std::string MinimalColumn(const COLUMNDEF& c, const TableDefinition& def, const 
 std::string MinimalEngine(const TableDefinition& def) {
   if (def.m_engineCode == kEngineMyISAM) return " ENGINE=MyISAM";
   if (def.m_engineCode == kEngineInnoDB) return " ENGINE=InnoDB";
+  if (def.m_engineCode == kEngineAria) return " ENGINE=Aria";
   return std::string();
 }
 

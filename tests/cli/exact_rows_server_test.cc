@@ -27,7 +27,7 @@ using testing_util::ReadWholeFile;
 using testing_util::TempDir;
 
 // The engines whose tables must read back as the server returned them.
-const std::set<std::string> kComparedEngines = {"MyISAM", "InnoDB"};
+const std::set<std::string> kComparedEngines = {"MyISAM", "InnoDB", "Aria"};
 
 struct Result {
   int status;

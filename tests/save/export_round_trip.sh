@@ -163,7 +163,7 @@ round_trip() {
   fi
   after=$(fingerprint "$data")
   [ "$before" = "$after" ] || fail "$name: the export changed the data folder"
-  # 3: tables of engines that are not read (Aria, MEMORY ...) are reported.
+  # 3: tables of engines that are not read (MEMORY ...) are reported.
   if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then
     cat "$err" >&2
     fail "$name: export ended with status $status"
@@ -193,10 +193,10 @@ round_trip() {
     done
   fi
 
-  # Every MyISAM and InnoDB table: the checksum of its rows.
+  # Every MyISAM, InnoDB and Aria table: the checksum of its rows.
   local db table engine sum expected compared=0
   while IFS=$'\t' read -r db table engine; do
-    case $engine in MyISAM|InnoDB) ;; *) continue ;; esac
+    case $engine in MyISAM|InnoDB|Aria) ;; *) continue ;; esac
     expected=$(awk -F'\t' -v d="$db" -v t="$table" '$1 == d && $2 == t { print $3 }' \
       "$fixture/expected-checksum.tsv")
     sum=$(qm_sql --batch --raw --skip-column-names -e \

@@ -86,7 +86,7 @@ TEST_P(ServerFixture, DataFolderHoldsTheTables) {
   struct Case {
     const char* file;
     uint8_t engine;  // byte 3 of the .frm
-  } frms[] = {{"fixture_basic/colours.frm", 9}, {"fixture_basic/stock.frm", 12}};
+  } frms[] = {{"fixture_basic/colours.frm", 9}, {"fixture_basic/stock.frm", 12}, {"aria_rows/types_page.frm", 42}};
   for (const Case& c : frms) {
     std::string bytes = ReadWholeFile(Data(c.file));
     ByteView frm(bytes);
@@ -95,7 +95,8 @@ TEST_P(ServerFixture, DataFolderHoldsTheTables) {
     EXPECT_EQ(frm.u8(1), 0x01) << c.file;
     EXPECT_EQ(frm.u8(3), c.engine) << c.file;
   }
-  for (const char* file : {"fixture_basic/colours.MYD", "fixture_basic/colours.MYI",
+  for (const char* file : {"fixture_basic/colours.MYD", "fixture_basic/colours.MYI", "aria_rows/types_page.MAD",
+                           "aria_rows/types_page.MAI",
                            "fixture_basic/db.opt", "ibdata1"})
     EXPECT_TRUE(PathExists(Data(file))) << file;
   for (const FolderEntry& entry : ListFolder(Data(""))) {
