@@ -24,27 +24,6 @@ constexpr uint32_t kIndexSpatialType = 64;
 constexpr uint32_t kTableZipSizeMask = 0x1E;
 constexpr uint32_t kTableAtomicBlobs = 0x20;
 
-// The BLOB types by their length prefix (the field's bytes less the
-// pointer).
-uint32_t BlobTypeOfPrefix(uint32_t prefix) {
-  switch (prefix) {
-    case 1: return kTypeTinyBlob;
-    case 2: return kTypeBlob;
-    case 3: return kTypeMediumBlob;
-    default: return kTypeLongBlob;
-  }
-}
-
-uint32_t IntegerTypeOfWidth(uint32_t bytes) {
-  switch (bytes) {
-    case 1: return kTypeTiny;
-    case 2: return kTypeShort;
-    case 3: return kTypeInt24;
-    case 4: return kTypeLong;
-    default: return kTypeLongLong;
-  }
-}
-
 // The default display width of an integer type.
 uint32_t DisplayWidth(uint32_t type, bool isUnsigned) {
   switch (type) {

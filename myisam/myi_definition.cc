@@ -13,27 +13,6 @@ namespace {
 // A BLOB field holds its length prefix and an 8-byte pointer.
 constexpr uint32_t kBlobPointerBytes = 8;
 
-uint32_t BlobTypeOfPrefix(uint32_t prefix) {
-  switch (prefix) {
-    case 1: return kTypeTinyBlob;
-    case 2: return kTypeBlob;
-    case 3: return kTypeMediumBlob;
-    default: return kTypeLongBlob;
-  }
-}
-
-// The integer type of a field of that many bytes; 0 for none.
-uint32_t IntegerTypeOfWidth(uint32_t bytes) {
-  switch (bytes) {
-    case 1: return kTypeTiny;
-    case 2: return kTypeShort;
-    case 3: return kTypeInt24;
-    case 4: return kTypeLong;
-    case 8: return kTypeLongLong;
-    default: return 0;
-  }
-}
-
 uint32_t DisplayWidth(uint32_t type) {
   switch (type) {
     case kTypeTiny: return 4;

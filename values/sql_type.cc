@@ -118,6 +118,26 @@ size_t IntegerWidth(uint32_t code) {
   return t.integerStored && t.size == SizeRule::kFixed ? t.bytes : 0;
 }
 
+uint32_t IntegerTypeOfWidth(uint32_t bytes) {
+  switch (bytes) {
+    case 1: return kTypeTiny;
+    case 2: return kTypeShort;
+    case 3: return kTypeInt24;
+    case 4: return kTypeLong;
+    case 8: return kTypeLongLong;
+    default: return 0;
+  }
+}
+
+uint32_t BlobTypeOfPrefix(uint32_t prefix) {
+  switch (prefix) {
+    case 1: return kTypeTinyBlob;
+    case 2: return kTypeBlob;
+    case 3: return kTypeMediumBlob;
+    default: return kTypeLongBlob;
+  }
+}
+
 size_t FractionBytes(uint32_t precision) { return (precision + 1) / 2; }
 
 size_t HiresFractionBytes(uint32_t precision) {

@@ -83,6 +83,11 @@ bool IsStoredAsBlob(uint32_t code);
 // The bytes of a type stored as an integer of fixed size (the integer
 // types, YEAR and the old temporal forms); 0 for other types.
 size_t IntegerWidth(uint32_t code);
+// The integer type stored in that many bytes (1, 2, 3, 4 or 8); 0 for
+// other widths.
+uint32_t IntegerTypeOfWidth(uint32_t bytes);
+// The BLOB type whose length prefix takes that many bytes (1 to 4).
+uint32_t BlobTypeOfPrefix(uint32_t prefix);
 
 // Bytes of fractional seconds after TIME2/DATETIME2/TIMESTAMP2 for 0..6 digits.
 size_t FractionBytes(uint32_t precision);
