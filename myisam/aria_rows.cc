@@ -365,7 +365,8 @@ bool AriaPageRowSource::DecodeRow(ByteView row, std::string* problem) {
   blobBytes_.clear();
   blobs_.clear();
   places_.clear();
-  std::memcpy(record_.data(), header.nulls.chars().data(), std::min(header.nullBytesNow, header.nulls.size()));
+  const size_t nullBytes = std::min(header.nullBytesNow, header.nulls.size());
+  if (nullBytes) std::memcpy(record_.data(), header.nulls.chars().data(), nullBytes);
   if (header.extentCount > 1) {
     extents_.resize(size_t{header.extentCount} * kExtentSize);
     if (!data.TakeLong((header.extentCount - 1) * kExtentSize, extents_.data() + kExtentSize))

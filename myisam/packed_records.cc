@@ -182,7 +182,7 @@ bool UnpackField(BitReader& in, const PackedField& f, const PackedTree& tree, ui
         *problem = "the constant is shorter than its field";
         return false;
       }
-      std::memcpy(to, tree.values.data(), length);
+      if (length) std::memcpy(to, tree.values.data(), length);
       return true;
     case kPackedDistinct: {
       uint32_t index = 0;
@@ -191,7 +191,7 @@ bool UnpackField(BitReader& in, const PackedField& f, const PackedTree& tree, ui
         *problem = "a value number past the tree's values";
         return false;
       }
-      std::memcpy(to, tree.values.data() + size_t{index} * length, length);
+      if (length) std::memcpy(to, tree.values.data() + size_t{index} * length, length);
       return true;
     }
     case kPackedZero:
