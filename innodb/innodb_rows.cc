@@ -227,7 +227,52 @@ class NotingSink : public DamageSink {
   DamageSink* next_;
 };
 
+// A record's place: its page and origin in one number.
+uint64_t PlaceOf(const LeafRecord& record) { return (uint64_t{record.page} << 16) | record.origin; }
+
+// Of records that share a key, the one of the latest transaction (the
+// first met among equals) stands for it.
+class LatestPerKey {
+ public:
+  void Offer(uint64_t key, uint64_t trx, uint64_t place) {
+    auto [it, added] = best_.emplace(key, Choice{trx, place});
+    if (!added && trx > it->second.trx) it->second = Choice{trx, place};
+  }
+  // The places of the records that stand for their keys, sorted.
+  std::vector<uint64_t> Places() const {
+    std::vector<uint64_t> places;
+    places.reserve(best_.size());
+    for (const auto& entry : best_) places.push_back(entry.second.place);
+    std::sort(places.begin(), places.end());
+    return places;
+  }
+
+ private:
+  struct Choice {
+    uint64_t trx;
+    uint64_t place;
+  };
+  std::unordered_map<uint64_t, Choice> best_;
+};
+
 }  // namespace
+
+std::vector<uint64_t> InnoDbRowSource::TreeKeys(DamageSink* sink, std::vector<bool>* pages) const {
+  std::vector<uint64_t> keys;
+  if (firstLeaf_ == 0) return keys;
+  LeafWalk walk(space_, &layout_);
+  walk.SetDamageSink(sink, fileName_);
+  walk.SetLeafOrder(&leaves_);
+  LeafRecord record;
+  walk.Start(firstLeaf_);
+  // The walk visits each page once.
+  while (walk.Next(&record)) {
+    if (pages && record.page < pages->size()) (*pages)[record.page] = true;
+    keys.push_back(KeyHash(record));
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
 
 uint32_t InnoDbRowSource::DescribeFromTableFile(const std::string& ibdPath, ClusteredFields* fields) {
   std::vector<uint8_t> first;
@@ -460,25 +505,11 @@ void InnoDbRowSource::PrepareScan() {
   // The keys of the rows the tree reaches; what this walk passes over is
   // reported (the page reads of the scan report again only at the same
   // places).
-  std::vector<uint64_t> treeKeys;
-  LeafWalk walk(space_, &layout_);
-  walk.SetDamageSink(sink_, fileName_);
-  walk.SetLeafOrder(&leaves_);
-  LeafRecord record;
-  if (firstLeaf_ != 0) walk.Start(firstLeaf_);
-  // The walk visits each page once.
-  while (firstLeaf_ != 0 && walk.Next(&record)) {
-    if (record.page < pages) treePages_[record.page] = true;
-    treeKeys.push_back(KeyHash(record));
-  }
-  std::sort(treeKeys.begin(), treeKeys.end());
+  const std::vector<uint64_t> treeKeys = TreeKeys(sink_, &treePages_);
   // The leaf pages of the index the tree does not reach: of their records,
   // those whose key no reached page has, one per key.
-  struct Choice {
-    uint64_t trx;
-    uint64_t place;
-  };
-  std::unordered_map<uint64_t, Choice> best;
+  LatestPerKey best;
+  LeafRecord record;
   std::vector<uint8_t> buffer;
   for (uint32_t p = 0; p < pages; ++p) {
     if (treePages_[p] || !space_.ReadPage(p, &buffer)) continue;
@@ -492,15 +523,10 @@ void InnoDbRowSource::PrepareScan() {
     // One page: bounded by its records.
     while (one.Next(&record)) {
       const uint64_t key = KeyHash(record);
-      if (std::binary_search(treeKeys.begin(), treeKeys.end(), key)) continue;
-      const Choice choice{TrxId(record), (uint64_t{record.page} << 16) | record.origin};
-      auto [it, added] = best.emplace(key, choice);
-      if (!added && choice.trx > it->second.trx) it->second = choice;
+      if (!std::binary_search(treeKeys.begin(), treeKeys.end(), key)) best.Offer(key, TrxId(record), PlaceOf(record));
     }
   }
-  strayChosen_.clear();
-  for (const auto& entry : best) strayChosen_.push_back(entry.second.place);
-  std::sort(strayChosen_.begin(), strayChosen_.end());
+  strayChosen_ = best.Places();
   if (!strayChosen_.empty()) {
     std::vector<uint32_t> strayPages;
     for (uint64_t place : strayChosen_) strayPages.push_back(static_cast<uint32_t>(place >> 16));
@@ -532,7 +558,7 @@ void InnoDbRowSource::ScanRows(const RowBookmark& from, RowBatch* batch) {
     // One page: bounded by its records.
     while (walk.Next(&record)) {
       if (!reached && !std::binary_search(strayChosen_.begin(), strayChosen_.end(),
-                                          (uint64_t{record.page} << 16) | record.origin))
+                                          PlaceOf(record)))
         continue;
       if (batch->filled() == maxRowsPerBatch) {
         batch->more = true;
@@ -611,21 +637,10 @@ void InnoDbRowSource::ChooseDeletedRecords() {
   // The keys of the live rows: a deleted record that shares one is an old
   // copy of a live row (left behind by a page split or an update), not a
   // row that was deleted. Read without reports: the row walks report.
-  std::vector<uint64_t> live;
-  LeafWalk walk(space_, &layout_);
-  walk.SetLeafOrder(&leaves_);
+  const std::vector<uint64_t> live = TreeKeys(nullptr, nullptr);
+  // Of the deleted records that share a key, one stands for it.
+  LatestPerKey best;
   LeafRecord record;
-  walk.Start(firstLeaf_);
-  // The walk visits each page once.
-  while (walk.Next(&record)) live.push_back(KeyHash(record));
-  std::sort(live.begin(), live.end());
-  // Of the deleted records that share a key, the one of the latest
-  // transaction stands for it (the first met among equals).
-  struct Choice {
-    uint64_t trx;
-    uint64_t place;
-  };
-  std::unordered_map<uint64_t, Choice> best;
   LeafWalk deleted(space_, &layout_);
   deleted.SetLeafOrder(&leaves_);
   deleted.DeliverDeleted(true);
@@ -633,14 +648,9 @@ void InnoDbRowSource::ChooseDeletedRecords() {
   while (deleted.Next(&record)) {
     if (record.onFreeList && !HoldsDeletedRow(record)) continue;
     const uint64_t key = KeyHash(record);
-    if (std::binary_search(live.begin(), live.end(), key)) continue;
-    const Choice choice{TrxId(record), (uint64_t{record.page} << 16) | record.origin};
-    auto [it, added] = best.emplace(key, choice);
-    if (!added && choice.trx > it->second.trx) it->second = choice;
+    if (!std::binary_search(live.begin(), live.end(), key)) best.Offer(key, TrxId(record), PlaceOf(record));
   }
-  chosenDeleted_.clear();
-  for (const auto& entry : best) chosenDeleted_.push_back(entry.second.place);
-  std::sort(chosenDeleted_.begin(), chosenDeleted_.end());
+  chosenDeleted_ = best.Places();
 }
 
 bool InnoDbRowSource::HoldsDeletedRow(const LeafRecord& record) const {
@@ -684,8 +694,7 @@ void InnoDbRowSource::ReadRows(const RowBookmark& from, size_t endPlace, RowBatc
   while (batch->filled() < maxRowsPerBatch && walk.Next(&record)) {
     if (!inRange(record)) return;
     if (selection_ == RowSelection::kDeleted &&
-        !std::binary_search(chosenDeleted_.begin(), chosenDeleted_.end(),
-                            (uint64_t{record.page} << 16) | record.origin))
+        !std::binary_search(chosenDeleted_.begin(), chosenDeleted_.end(), PlaceOf(record)))
       continue;
     bool chainBroken = false;
     MakeRow(def_, columns_, fieldless_, defaults_, record, collations_, externals, blobExportFolder_, &chainBroken,

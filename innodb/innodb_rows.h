@@ -106,6 +106,10 @@ class InnoDbRowSource : public RowSource {
   void ReadRows(const RowBookmark& from, size_t endPlace, RowBatch* batch);
   // Whether a record of a free list still holds the deleted row.
   bool HoldsDeletedRow(const LeafRecord& record) const;
+  // The sorted key hashes of the live rows the B-tree reaches (reports to
+  // sink, when given); *pages (when given, sized to the file) marks the
+  // pages they lie on.
+  std::vector<uint64_t> TreeKeys(DamageSink* sink, std::vector<bool>* pages) const;
   // A hash of the clustered key of a record, and its DB_TRX_ID (0: none).
   uint64_t KeyHash(const LeafRecord& record) const;
   uint64_t TrxId(const LeafRecord& record) const;
