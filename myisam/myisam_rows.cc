@@ -217,6 +217,14 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* b
 
   MydWindow window(myd_, fileLength);
   std::vector<uint8_t> shortSlot, scratch;
+  // The bytes of a deleted slot its deletion wrote over: the same in every
+  // slot.
+  std::vector<bool> lostInSlot;
+  if (selection_ == RowSelection::kDeleted) {
+    lostInSlot.assign(static_cast<size_t>(step), false);
+    const size_t lost = std::min<size_t>(DeletedSlotLostBytes(), lostInSlot.size());
+    std::fill(lostInSlot.begin(), lostInSlot.begin() + static_cast<std::ptrdiff_t>(lost), true);
+  }
   // Bounded by the file length: every round moves one slot on.
   for (uint64_t o = start; o < end;) {
     ByteView record = window.View(o, static_cast<size_t>(step));
@@ -232,9 +240,7 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* b
     if (selection_ == RowSelection::kLive) {
       if (record.u8(0) != 0) DecodeMyisamRecord(record, {}, layout_, def_, collations_, &batch->NextRow());
     } else if (IsDeletedSlot(record, fileLength / step)) {
-      std::vector<bool> lost(record.size(), false);
-      std::fill(lost.begin(), lost.begin() + static_cast<std::ptrdiff_t>(DeletedSlotLostBytes()), true);
-      DecodeDeletedRecord(record, {}, lost, layout_, def_, collations_, &scratch, &batch->NextRow());
+      DecodeDeletedRecord(record, {}, lostInSlot, layout_, def_, collations_, &scratch, &batch->NextRow());
     }
     if (o + step < o) return;
     o += step;
