@@ -164,9 +164,19 @@ size_t KeyFieldCount(const std::vector<InnoColumnDesc>& physical) {
 
 CompactIndexLayout CompactLayoutOf(const std::vector<InnoColumnDesc>& physical) {
   CompactIndexLayout layout;
-  for (const InnoColumnDesc& d : physical)
-    layout.fields.push_back({static_cast<uint16_t>(d.fixedLength), d.IsNullable(), d.HasBigLength()});
+  for (const InnoColumnDesc& d : physical) {
+    layout.fields.push_back(
+        {static_cast<uint16_t>(d.fixedLength), d.IsNullable(), d.HasBigLength(), d.versionAdded, d.versionDropped});
+    if (d.versionAdded != 0 || d.versionDropped != 0 || d.addedByV1) layout.mysqlInstant = true;
+  }
   layout.coreFields = physical.size();
+  if (layout.mysqlInstant) {
+    // The fields there before the first instant change come first: new
+    // ones are put at the end of the record.
+    size_t core = 0;
+    while (core < physical.size() && physical[core].versionAdded == 0 && !physical[core].addedByV1) ++core;
+    layout.coreFields = core;
+  }
   layout.keyFields = KeyFieldCount(physical);
   layout.firstUserField = layout.keyFields + 2;
   layout.ComputeCoreNullBytes();

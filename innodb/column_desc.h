@@ -63,6 +63,16 @@ struct InnoColumnDesc {
   // Index of the column in the definition's column list; -1 for system and
   // dropped fields and for a key field that holds only a prefix.
   int32_t cell = -1;
+  // Columns added or dropped instantly by MySQL 8: the row versions the
+  // field exists in (added in, 0: from the start; dropped in, 0: never),
+  // whether an instant ADD before row versions came added it, and the value
+  // of records written before it was added.
+  uint8_t versionAdded = 0;
+  uint8_t versionDropped = 0;
+  bool addedByV1 = false;
+  bool hasInstantDefault = false;
+  bool instantDefaultNull = true;
+  std::string instantDefault;
 
   bool IsNullable() const { return (preciseType & kPreciseNotNull) == 0; }
   bool IsSystem() const { return role == FieldRole::kRowId || role == FieldRole::kTrxId || role == FieldRole::kRollPointer; }

@@ -293,10 +293,10 @@ uint32_t InnoDbRowSource::DescribeFromTableFile(const std::string& ibdPath, Clus
     } else if (index.root != 0 && index.root < space_.pageCount()) {
       root = index.root;
     }
-    if (index.alteredInstantly)
+    if (index.alteredInstantly && index.orderUnknown)
       Damage(0, DamageUnit::kPage,
-             "columns were added or dropped instantly (MySQL 8 row versions), which this reader does not follow: "
-             "values of records written before or after the change may be misread");
+             "columns were added or dropped instantly (MySQL 8 row versions) in a table whose key holds a prefix "
+             "of a column: the order of the fields in its records is not known, and values may be misread");
   }
   if (fields->physical.empty()) *fields = DescribeColumnsFromDefinition(def_, collations_);
   // Else the root is found among the pages.
@@ -373,6 +373,14 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
   columns_ = std::move(fields.physical);
   layout_ = CompactLayoutOf(columns_);
   defaults_.assign(columns_.size(), InnoDefault());
+  // A column MySQL 8 added instantly names the value of the records written
+  // before it.
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (!columns_[i].hasInstantDefault) continue;
+    defaults_[i].known = true;
+    defaults_[i].null = columns_[i].instantDefaultNull;
+    defaults_[i].bytes = columns_[i].instantDefault;
+  }
 
   {
     // The root's header holds the table's AUTO_INCREMENT counter.

@@ -152,6 +152,51 @@ class CompactSplitter {
   bool ok_ = false;
 };
 
+// A leaf record of a MySQL 8 table altered instantly. With a row version,
+// it holds the fields of that version: those added in it or before and not
+// dropped by then. With a field count (an instant ADD of 8.0.12 to 8.0.28),
+// the first that many. With neither, the core fields. The NULL bitmap
+// counts the nullable fields the record holds; the others come back missing
+// (a column dropped by then has no value; one added later takes its
+// default).
+bool SplitVersionedRecord(ByteView page, size_t top, const CompactIndexLayout& layout, CompactSplitter* split,
+                          std::vector<FieldSlice>* fields, const RecordHeader* header) {
+  size_t version = 0, count = layout.coreFields;
+  const bool versioned = (header->infoBits & kInfoRowVersion) != 0;
+  if (versioned) {
+    if (top < 1) return false;
+    version = page.u8(--top);
+  } else if (header->infoBits & kInfoFieldCount) {
+    if (top < 1) return false;
+    count = page.u8(--top);
+    if (count & 0x80) {
+      if (top < 1) return false;
+      count = ((count & 0x7F) << 8) | page.u8(--top);
+    }
+    if (count > layout.fields.size()) return false;
+  }
+  auto holds = [&](size_t i) {
+    const CompactField& f = layout.fields[i];
+    if (!versioned) return i < count;
+    return f.addedIn <= version && (f.droppedIn == 0 || f.droppedIn > version);
+  };
+  size_t nullable = 0;
+  for (size_t i = 0; i < layout.fields.size(); ++i)
+    if (layout.fields[i].nullable && holds(i)) ++nullable;
+  split->Start(top, (nullable + 7) / 8);
+  FieldSlice f;
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    if (!holds(i)) {
+      f = FieldSlice();
+      f.missing = true;
+    } else if (!split->Next(layout.fields[i], &f)) {
+      return false;
+    }
+    fields->push_back(f);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout& layout,
@@ -175,6 +220,7 @@ bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout
     return true;
   }
   if (header->status != kStatusOrdinary && header->status != kStatusInstant) return false;
+  if (layout.mysqlInstant && header->status == kStatusOrdinary) return SplitVersionedRecord(page, top, layout, &split, fields, header);
 
   size_t present = layout.coreFields;
   size_t null_bytes = layout.coreNullBytes;

@@ -20,6 +20,11 @@ constexpr uint8_t kInfoDeleted = 0x20;
 // The leftmost record of a level; on a leaf it marks the metadata record of
 // an instantly altered table.
 constexpr uint8_t kInfoMinRecord = 0x10;
+// MySQL 8, a table altered instantly: the record stores its row version
+// (8.0.29 and later), or the number of fields it holds (8.0.12 to 8.0.28),
+// just below its header.
+constexpr uint8_t kInfoRowVersion = 0x40;
+constexpr uint8_t kInfoFieldCount = 0x80;
 
 // Record status (compact format, low 3 bits of the heap number field).
 enum RecordStatus : uint8_t {
@@ -61,6 +66,10 @@ struct CompactField {
   uint16_t fixedLength = 0;  // 0: variable length
   bool nullable = false;
   bool bigLength = false;  // a length of 128 or more may take two bytes
+  // MySQL 8 row versions: the field is in the records of versions from
+  // addedIn up to, not including, droppedIn (0: never dropped).
+  uint8_t addedIn = 0;
+  uint8_t droppedIn = 0;
 };
 
 // The fields of a clustered index as the compact format stores them.
@@ -75,6 +84,10 @@ struct CompactIndexLayout {
   // Field number of the metadata BLOB in a metadata record written by an
   // instant DROP or reorder (the first field after DB_ROLL_PTR).
   size_t firstUserField = 0;
+  // A MySQL 8 table altered instantly: a leaf record holds the fields of its
+  // row version, or the number of fields it says; one that says neither
+  // holds the core fields.
+  bool mysqlInstant = false;
 
   // Sets coreNullBytes from the nullable fields among the first core ones.
   void ComputeCoreNullBytes();

@@ -12,6 +12,7 @@
 #include "engine/sdi_json.h"
 #include "innodb/btree.h"
 #include "innodb/external_value.h"
+#include "values/sql_type.h"
 
 namespace qm {
 namespace {
@@ -154,6 +155,73 @@ std::string FindSdiTableDocument(const std::vector<SdiRecord>& records, const st
 
 namespace {
 
+// The bytes a property list's hexadecimal text stands for; false when it is
+// not hexadecimal.
+bool DecodeHex(const std::string& text, std::string* out) {
+  out->clear();
+  if (text.size() % 2 != 0) return false;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < text.size(); i += 2) {
+    int high = digit(text[i]), low = digit(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    out->push_back(static_cast<char>(high * 16 + low));
+  }
+  return true;
+}
+
+// What a column object says of a field beyond its name and type.
+void ReadColumnFacts(const nlohmann::json& c, SdiIndexField* f) {
+  f->nullable = SdiMember<bool>(c, "is_nullable", false);
+  f->collation = SdiMember<uint32_t>(c, "collation_id", 0);
+  f->numericPrecision = SdiMember<uint32_t>(c, "numeric_precision", 0);
+  f->numericScale = SdiMember<uint32_t>(c, "numeric_scale", 0);
+  f->datetimePrecision = SdiMember<uint32_t>(c, "datetime_precision", 0);
+  auto elements = c.find("elements");
+  if (elements != c.end() && elements->is_array()) f->elementCount = static_cast<uint32_t>(elements->size());
+  const std::string priv = SdiMember<std::string>(c, "se_private_data", "");
+  f->versionAdded = static_cast<uint32_t>(std::min<uint64_t>(SdiPropertyNumber(priv, "version_added"), 255));
+  f->versionDropped = static_cast<uint32_t>(std::min<uint64_t>(SdiPropertyNumber(priv, "version_dropped"), 255));
+  const std::string position = SdiProperty(priv, "physical_pos");
+  if (!position.empty()) f->physicalPos = static_cast<int64_t>(std::min<uint64_t>(SdiPropertyNumber(priv, "physical_pos"), 0xFFFF));
+  if (SdiProperty(priv, "default_null") == "1") {
+    f->hasInstantDefault = true;
+  } else if (std::string bytes; !SdiProperty(priv, "default").empty() && DecodeHex(SdiProperty(priv, "default"), &bytes)) {
+    f->hasInstantDefault = true;
+    f->instantDefaultNull = false;
+    f->instantDefault = std::move(bytes);
+  }
+  // A column added instantly before row versions came (8.0.12 to 8.0.28)
+  // has its default but no version.
+  f->addedByV1 = f->hasInstantDefault && SdiProperty(priv, "version_added").empty();
+}
+
+// From MySQL 8.0.29 a table altered instantly gives every stored column
+// its place in the record: new columns go to the end whatever their place
+// in the table, dropped ones stay where they were. The fields are put in
+// that order when every one has its place, no two share one, and no key
+// holds a column's prefix (whose full column's place is not said).
+void PutInRecordOrder(SdiClusteredIndex* index) {
+  bool any = false, all = true;
+  std::set<int64_t> places;
+  for (const SdiIndexField& f : index->fields) {
+    if (f.physicalPos >= 0) any = true;
+    if (f.physicalPos < 0 || !places.insert(f.physicalPos).second) all = false;
+    if (f.prefixBytes != 0) all = false;
+  }
+  if (!any) return;
+  if (!all) {
+    index->orderUnknown = true;
+    return;
+  }
+  std::stable_sort(index->fields.begin(), index->fields.end(),
+                   [](const SdiIndexField& a, const SdiIndexField& b) { return a.physicalPos < b.physicalPos; });
+}
+
 }  // namespace
 
 bool ReadSdiClusteredIndex(const std::string& document, SdiClusteredIndex* index) {
@@ -173,7 +241,8 @@ bool ReadSdiClusteredIndex(const std::string& document, SdiClusteredIndex* index
   index->alteredInstantly = !SdiProperty(SdiMember<std::string>(*object, "se_private_data", ""), "instant_col").empty();
   for (const nlohmann::json& c : *columns) {
     const std::string priv = SdiMember<std::string>(c, "se_private_data", "");
-    if (!SdiProperty(priv, "version_added").empty() || !SdiProperty(priv, "version_dropped").empty())
+    if (!SdiProperty(priv, "version_added").empty() || !SdiProperty(priv, "version_dropped").empty() ||
+        !SdiProperty(priv, "default_null").empty() || !SdiProperty(priv, "default").empty())
       index->alteredInstantly = true;
   }
   const nlohmann::json& first = indexes->front();
@@ -198,11 +267,13 @@ bool ReadSdiClusteredIndex(const std::string& document, SdiClusteredIndex* index
     // VAR_STRING, STRING, GEOMETRY, JSON.
     const bool text = f.ddType == 16 || (f.ddType >= 24 && f.ddType <= 31);
     if (text && length != kSdiWholeColumn && length < f.byteLength) f.prefixBytes = static_cast<uint32_t>(length);
+    ReadColumnFacts(c, &f);
     index->fields.push_back(std::move(f));
     used.insert(opx);
   }
   // The index elements leave out a column InnoDB adds for a FULLTEXT key
-  // (FTS_DOC_ID): it follows the listed fields in the record.
+  // (FTS_DOC_ID): it follows the listed fields in the record. So may a
+  // column dropped instantly, whose place the document then gives.
   for (size_t opx = 0; opx < columns->size(); ++opx) {
     const nlohmann::json& c = (*columns)[opx];
     if (used.count(opx) || !c.is_object() || SdiMember<bool>(c, "is_virtual", false)) continue;
@@ -212,8 +283,10 @@ bool ReadSdiClusteredIndex(const std::string& document, SdiClusteredIndex* index
     f.hiddenBySe = SdiMember<int>(c, "hidden", 1) == kSdiHiddenBySe;
     f.ddType = SdiMember<uint32_t>(c, "type", 0);
     f.byteLength = SdiMember<uint32_t>(c, "char_length", 0);
+    ReadColumnFacts(c, &f);
     index->fields.push_back(std::move(f));
   }
+  PutInRecordOrder(index);
   return !index->fields.empty();
 }
 
@@ -221,24 +294,64 @@ namespace {
 
 bool SameName(const std::string& a, const std::string& b) { return ToLowerAscii(a) == ToLowerAscii(b); }
 
-// A field of a column the definition does not have: its bytes are passed
-// over.
-InnoColumnDesc UnlistedField(const SdiIndexField& f) {
+// A field of a column the definition does not have (FTS_DOC_ID, a column
+// dropped instantly): its storage, enough to pass over its bytes.
+InnoColumnDesc UnlistedField(const SdiIndexField& f, const CollationTable& collations) {
   InnoColumnDesc d;
   d.name = f.column;
   d.role = FieldRole::kDropped;
-  d.preciseType = kPreciseNotNull;
-  // The integer types of the dictionary's numbering and their widths.
-  static constexpr uint32_t kWidths[][2] = {{2, 1}, {3, 2}, {4, 4}, {9, 8}, {10, 3}};
-  for (const auto& w : kWidths)
-    if (f.ddType == w[0]) {
-      d.mainType = kMainInt;
-      d.length = d.fixedLength = w[1];
-      return d;
-    }
-  d.mainType = kMainBinary;
+  d.preciseType = f.nullable ? 0 : kPreciseNotNull;
   d.length = f.byteLength;
+  const uint32_t fraction = (std::min<uint32_t>(f.datetimePrecision, 6) + 1) / 2;
+  uint32_t fixed = 0;
+  switch (f.ddType) {
+    case 2: fixed = 1; break;   // TINYINT
+    case 3: fixed = 2; break;   // SMALLINT
+    case 10: fixed = 3; break;  // MEDIUMINT
+    case 4: fixed = 4; break;   // INT
+    case 9: fixed = 8; break;   // BIGINT
+    case 5: fixed = 4; break;   // FLOAT
+    case 6: fixed = 8; break;   // DOUBLE
+    case 14: fixed = 1; break;  // YEAR
+    case 15: fixed = 3; break;  // DATE
+    case 18: fixed = 4 + fraction; break;  // TIMESTAMP
+    case 19: fixed = 5 + fraction; break;  // DATETIME
+    case 20: fixed = 3 + fraction; break;  // TIME
+    case 21: fixed = static_cast<uint32_t>(DecimalBinarySize(f.numericPrecision, f.numericScale)); break;
+    case 22: fixed = f.elementCount > 255 ? 2 : 1; break;  // ENUM
+    case 23: {  // SET
+      uint32_t bytes = (f.elementCount + 7) / 8;
+      fixed = bytes > 4 ? 8 : std::max<uint32_t>(bytes, 1);
+      break;
+    }
+    case 17: fixed = (f.byteLength + 7) / 8; break;  // BIT(M): M bits
+    case 29: {  // CHAR, BINARY: fixed in a character set of one width
+      const CHARSETDEF& cs = collations.Lookup(f.collation);
+      if (f.collation == 63 || (cs.maxBytes != 0 && cs.minBytes == cs.maxBytes)) fixed = f.byteLength;
+      break;
+    }
+    default: break;  // VARCHAR, the BLOB family, JSON, GEOMETRY: variable
+  }
+  if (fixed != 0 && fixed <= kMaxFixedLength) {
+    d.mainType = f.ddType <= 10 && f.ddType != 5 && f.ddType != 6 ? kMainInt : kMainFixBinary;
+    d.fixedLength = fixed;
+    d.length = fixed;
+  } else {
+    // Variable: a length byte, two when the column may exceed 255 bytes.
+    const bool blob = f.ddType >= 24 && f.ddType <= 27;
+    d.mainType = blob || f.ddType == 30 || f.ddType == 31 ? kMainBlob : kMainBinary;
+  }
   return d;
+}
+
+// The instant-change facts of a field, onto its description.
+void CopyInstantFacts(const SdiIndexField& f, InnoColumnDesc* d) {
+  d->versionAdded = static_cast<uint8_t>(f.versionAdded);
+  d->versionDropped = static_cast<uint8_t>(f.versionDropped);
+  d->addedByV1 = f.addedByV1;
+  d->hasInstantDefault = f.hasInstantDefault;
+  d->instantDefaultNull = f.instantDefaultNull;
+  d->instantDefault = f.instantDefault;
 }
 
 }  // namespace
@@ -269,10 +382,12 @@ bool DescribeColumnsFromSdi(const TableDefinition& def, const SdiClusteredIndex&
     for (size_t i = 0; i < out.byDefinition.size() && found == out.byDefinition.size(); ++i)
       if (SameName(out.byDefinition[i].name, f.column)) found = i;
     if (found == out.byDefinition.size()) {
-      out.physical.push_back(UnlistedField(f));
+      out.physical.push_back(UnlistedField(f, collations));
+      CopyInstantFacts(f, &out.physical.back());
       continue;
     }
     InnoColumnDesc d = out.byDefinition[found];
+    CopyInstantFacts(f, &d);
     if (f.prefixBytes != 0 && !haveTrxId) {
       d.cell = -1;  // a key prefix: the whole column follows among the others
       d.fixedLength = 0;

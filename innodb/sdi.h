@@ -62,6 +62,28 @@ struct SdiIndexField {
   // The index holds a prefix of that many bytes of the column only (0: the
   // whole column).
   uint32_t prefixBytes = 0;
+  // What stepping over the bytes of a column the definition does not show
+  // (FTS_DOC_ID, a column dropped instantly) needs.
+  bool nullable = false;
+  uint32_t collation = 0;
+  uint32_t numericPrecision = 0;
+  uint32_t numericScale = 0;
+  uint32_t datetimePrecision = 0;
+  uint32_t elementCount = 0;  // ENUM and SET labels
+  // Columns added or dropped instantly. From MySQL 8.0.29 each carries the
+  // row version it was added in (0: there from the start) or dropped in
+  // (0: not dropped), and every column its place in the record
+  // (physicalPos, -1: not given). A column added by MySQL 8.0.12 to 8.0.28
+  // has no version (addedByV1).
+  uint32_t versionAdded = 0;
+  uint32_t versionDropped = 0;
+  int64_t physicalPos = -1;
+  bool addedByV1 = false;
+  // The value of the records written before the column was added: NULL, or
+  // bytes as the record would hold them.
+  bool hasInstantDefault = false;
+  bool instantDefaultNull = true;
+  std::string instantDefault;
 };
 
 struct SdiClusteredIndex {
@@ -71,6 +93,9 @@ struct SdiClusteredIndex {
   // Columns were added or dropped instantly (MySQL 8.0.12 and later): the
   // records then differ in their fields by when they were written.
   bool alteredInstantly = false;
+  // The fields are not in record order: a key holds a prefix of a column
+  // whose place in the record the document does not say.
+  bool orderUnknown = false;
 };
 
 // The clustered index (the first index) of a table object's document. False

@@ -120,6 +120,69 @@ TEST(InnoRecord, InstantRecordHoldsFewerFields) {
   EXPECT_TRUE(f[5].missing);
 }
 
+TEST(InnoRecord, MySqlRowVersionsAndFieldCounts) {
+  // id, DB_TRX_ID, DB_ROLL_PTR, a VARCHAR NULL and b INT NULL from the
+  // start (b dropped in version 1), c INT NULL added in version 1, d
+  // VARCHAR NOT NULL added in version 2.
+  CompactIndexLayout l = TestLayout();
+  l.fields.push_back({4, true, false, 0, 1});
+  l.fields.push_back({4, true, false, 1, 0});
+  l.fields.push_back({0, false, false, 2, 0});
+  l.mysqlInstant = true;
+  l.coreFields = 5;
+  l.ComputeCoreNullBytes();
+  const std::string five("\x80\0\0\x05", 4), seven("\x80\0\0\x07", 4);
+  PageImage p(1, true);
+  // No flag: version 0, a = "xy", b NULL.
+  uint16_t v0 = p.AddCompact({0x02, 0x02}, 0, kStatusOrdinary, Data(1, "xy"));
+  // Version 1: b is gone, c = 5.
+  uint16_t v1 = p.AddCompact({0x01, 0x00, 0x01}, kInfoRowVersion, kStatusOrdinary, Data(2, "q") + five);
+  // Version 2: a and c NULL, d = "zzz".
+  uint16_t v2 = p.AddCompact({0x02, 0x03, 0x03}, kInfoRowVersion, kStatusOrdinary, Data(3, "") + "zzz");
+  // A count of 6 fields (an instant ADD of 8.0.12 to 8.0.28): a = "k",
+  // b = 7, c NULL.
+  uint16_t counted = p.AddCompact({0x06, 0x04, 0x01}, kInfoFieldCount, kStatusOrdinary, Data(4, "k") + seven);
+  // A count beyond the index's fields, and one of two bytes.
+  uint16_t tooMany = p.AddCompact({0x80, 0x09, 0x00, 0x01}, kInfoFieldCount, kStatusOrdinary, Data(5, "k"));
+  uint16_t deleted = p.AddCompact({0x01, 0x00, 0x01}, kInfoRowVersion | kInfoDeleted, kStatusOrdinary,
+                                  Data(6, "r") + five);
+  ByteView page(p.bytes());
+  std::vector<FieldSlice> f;
+  RecordHeader h;
+  auto text = [&](size_t i) { return std::string(page.chars(f[i].start, f[i].length)); };
+
+  ASSERT_TRUE(SplitCompactRecord(page, v0, l, &f, &h));
+  ASSERT_EQ(f.size(), 7u);
+  EXPECT_EQ(text(3), "xy");
+  EXPECT_TRUE(f[4].null);
+  EXPECT_TRUE(f[5].missing);
+  EXPECT_TRUE(f[6].missing);
+
+  ASSERT_TRUE(SplitCompactRecord(page, v1, l, &f, &h));
+  EXPECT_EQ(page.u32be(f[0].start), 0x80000002u);
+  EXPECT_EQ(text(3), "q");
+  EXPECT_TRUE(f[4].missing);
+  EXPECT_EQ(page.u32be(f[5].start), 0x80000005u);
+  EXPECT_TRUE(f[6].missing);
+
+  ASSERT_TRUE(SplitCompactRecord(page, v2, l, &f, &h));
+  EXPECT_TRUE(f[3].null);
+  EXPECT_TRUE(f[4].missing);
+  EXPECT_TRUE(f[5].null);
+  EXPECT_EQ(text(6), "zzz");
+
+  ASSERT_TRUE(SplitCompactRecord(page, counted, l, &f, &h));
+  EXPECT_EQ(text(3), "k");
+  EXPECT_EQ(page.u32be(f[4].start), 0x80000007u);
+  EXPECT_TRUE(f[5].null);
+  EXPECT_TRUE(f[6].missing);
+
+  EXPECT_FALSE(SplitCompactRecord(page, tooMany, l, &f, &h));
+  ASSERT_TRUE(SplitCompactRecord(page, deleted, l, &f, &h));
+  EXPECT_TRUE(h.infoBits & kInfoDeleted);
+  EXPECT_EQ(text(3), "r");
+}
+
 TEST(InnoRecord, RedundantOffsets) {
   PageImage p(1, false);
   uint16_t o = p.AddRedundant({"ab", "", "cdef"}, 0, {false, true, false});

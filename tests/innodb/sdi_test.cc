@@ -160,6 +160,70 @@ TEST(SdiDefinition, ColumnsKeysAndTypes) {
   EXPECT_EQ(fields.physical[5].fixedLength, 8u);
 }
 
+TEST(SdiDefinition, InstantColumnsInRecordOrder) {
+  // id; c INT NULL added in row version 1 (default 9); a VARCHAR(10) NULL;
+  // b CHAR(4) NOT NULL, dropped in version 1 (kept under a hidden name, not
+  // among the index's elements); z INT NULL added before row versions came
+  // (default NULL). Each column gives its place in the record.
+  auto priv = [](const std::string& p) { return ",\"se_private_data\":\"" + p + "\""; };
+  const std::string columns =
+      "[" + Column("id", 4, 1, 11, false, 8, priv("physical_pos=0;")) + "," +
+      Column("c", 4, 1, 11, true, 8, priv("default=80000009;physical_pos=5;version_added=1;")) + "," +
+      Column("DB_TRX_ID", 10, 2, 6, false, 63, priv("physical_pos=1;")) + "," +
+      Column("DB_ROLL_PTR", 9, 2, 7, false, 63, priv("physical_pos=2;")) + "," +
+      Column("a", 16, 1, 10, true, 8, priv("physical_pos=3;")) + "," +
+      Column("!hidden!_dropped_v1_p4_b", 29, 2, 4, false, 8, priv("physical_pos=4;version_dropped=1;")) + "," +
+      Column("z", 4, 1, 11, true, 8, priv("default_null=1;physical_pos=6;")) + "]";
+  const std::string document =
+      "{\"dd_object_type\":\"Table\",\"dd_object\":{\"name\":\"t\",\"engine\":\"InnoDB\",\"row_format\":2,"
+      "\"collation_id\":8,\"se_private_data\":\"instant_col=3;\",\"columns\":" + columns +
+      ",\"indexes\":[{\"name\":\"PRIMARY\",\"type\":1,\"hidden\":false,\"se_private_data\":\"id=70;root=4;\","
+      "\"elements\":[" + Element(0, 4, false) + "," + Element(2, kWhole, true) + "," + Element(3, kWhole, true) + "," +
+      Element(1, kWhole, true) + "," + Element(4, kWhole, true) + "," + Element(6, kWhole, true) + "]}]}}";
+  CollationTable collations;
+  collations.Add(8, CHARSETDEF{1, 1, "latin1_swedish_ci", "latin1"});
+  TableDefinition def;
+  std::string error;
+  ASSERT_TRUE(ReadSdiDefinition(document, collations, &def, &error)) << error;
+  ASSERT_EQ(def.m_columns.size(), 4u);  // id, c, a, z
+  SdiClusteredIndex index;
+  ASSERT_TRUE(ReadSdiClusteredIndex(document, &index));
+  EXPECT_TRUE(index.alteredInstantly);
+  EXPECT_FALSE(index.orderUnknown);
+  ClusteredFields fields;
+  ASSERT_TRUE(DescribeColumnsFromSdi(def, index, collations, &fields));
+  std::vector<std::string> names;
+  for (const InnoColumnDesc& d : fields.physical) names.push_back(d.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"id", "DB_TRX_ID", "DB_ROLL_PTR", "a", "!hidden!_dropped_v1_p4_b", "c", "z"}));
+  const InnoColumnDesc& dropped = fields.physical[4];
+  EXPECT_EQ(dropped.role, FieldRole::kDropped);
+  EXPECT_EQ(dropped.fixedLength, 4u);
+  EXPECT_FALSE(dropped.IsNullable());
+  EXPECT_EQ(dropped.versionDropped, 1);
+  const InnoColumnDesc& c = fields.physical[5];
+  EXPECT_EQ(c.cell, 1);
+  EXPECT_EQ(c.versionAdded, 1);
+  EXPECT_TRUE(c.hasInstantDefault);
+  EXPECT_FALSE(c.instantDefaultNull);
+  EXPECT_EQ(c.instantDefault, std::string("\x80\0\0\x09", 4));
+  const InnoColumnDesc& z = fields.physical[6];
+  EXPECT_TRUE(z.addedByV1);
+  EXPECT_TRUE(z.hasInstantDefault);
+  EXPECT_TRUE(z.instantDefaultNull);
+  // Records hold the first five fields unless they say otherwise.
+  CompactIndexLayout layout = CompactLayoutOf(fields.physical);
+  EXPECT_TRUE(layout.mysqlInstant);
+  EXPECT_EQ(layout.coreFields, 5u);
+  EXPECT_EQ(layout.coreNullBytes, 1u);
+  EXPECT_EQ(layout.fields[4].droppedIn, 1);
+  EXPECT_EQ(layout.fields[5].addedIn, 1);
+
+  // Places of some columns only, or a key on a column's prefix: the order
+  // of the record is not known.
+  ASSERT_TRUE(ReadSdiClusteredIndex(Document("", priv("physical_pos=3;version_added=1;default_null=1;")), &index));
+  EXPECT_TRUE(index.orderUnknown);
+}
+
 TEST(SdiDefinition, TypeNumbers) {
   const struct {
     int dd;
