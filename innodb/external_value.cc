@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "innodb/lob.h"
+#include "innodb/zlob.h"
 
 namespace qm {
 namespace {
@@ -30,8 +31,15 @@ ExternalReference ReadExternalReference(ByteView field) {
 
 uint64_t ReadExternalValue(const Tablespace& space, const ExternalReference& reference,
                            const ExternalSink& sink) {
-  if (space.flags().zip) return ReadZipExternalValue(space, reference, sink);
   std::vector<uint8_t> buffer;
+  if (space.flags().zip) {
+    // MySQL 8 writes the compressed LOB format (a first page with index
+    // entries, one zlib stream each) instead of the chain of one stream.
+    if (space.ReadStoredPage(reference.page, &buffer) &&
+        ReadFilHeader(ByteView(buffer)).pageType == kPageTypeZlobFirst)
+      return ReadZlobValue(space, reference.page, reference.length, sink);
+    return ReadZipExternalValue(space, reference, sink);
+  }
   // MySQL 8 writes the LOB format (a first page with index entries) instead
   // of the chain.
   if (space.ReadPage(reference.page, &buffer) && ReadFilHeader(ByteView(buffer)).pageType == kPageTypeLobFirst)
