@@ -1,6 +1,7 @@
 #include "values/decimal.h"
 
 #include <charconv>
+#include <vector>
 
 
 #include "values/sql_type.h"
@@ -12,19 +13,21 @@ constexpr uint32_t kPowers10[10] = {1,      10,      100,      1000,      10000,
                                     100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr uint32_t kDigitsPerGroup = 9;
 
-// Appends v as exactly `digits` decimal digits (v < 10^digits).
-void AppendPadded(uint32_t v, uint32_t digits, std::string* out) {
-  char buffer[kDigitsPerGroup];
-  for (uint32_t i = digits; i-- > 0; v /= 10) buffer[i] = static_cast<char>('0' + v % 10);
-  out->append(buffer, digits);
+// Writes v as exactly `digits` decimal digits (v < 10^digits) at out;
+// returns the end.
+char* PutPadded(uint32_t v, uint32_t digits, char* out) {
+  for (uint32_t i = digits; i-- > 0; v /= 10) out[i] = static_cast<char>('0' + v % 10);
+  return out + digits;
 }
+
+// A sign, 65 digits and a point.
+constexpr size_t kLongestText = 68;
 
 }  // namespace
 
 bool FormatDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::string* text) {
-  text->assign(1, '0');
   size_t size = DecimalBinarySize(precision, scale);
-  if (size == 0) return scale <= precision;
+  if (size == 0) return text->assign(1, '0'), scale <= precision;
   // Bytes beyond the value read as zero. The sign bit is flipped; a negative
   // value is stored as the complement of its bytes.
   const bool negative = (packed.u8(0) & 0x80) == 0;
@@ -43,45 +46,56 @@ bool FormatDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::str
     return value < kPowers10[digits];
   };
 
-  text->clear();
-  if (negative) text->push_back('-');
-  const size_t integerStart = text->size();
+  // The text is put together here and handed over at once: on the stack for
+  // the precisions a server allows (at most 65), else (a damaged
+  // definition) on the heap.
+  char local[kLongestText];
+  std::vector<char> heap;
+  char* buffer = local;
+  size_t capacity = sizeof local;
+  if (size_t{precision} + 3 > capacity) {
+    heap.resize(size_t{precision} + 3);
+    buffer = heap.data();
+    capacity = heap.size();
+  }
+  char* out = buffer;
+  if (negative) *out++ = '-';
+  const char* integerStart = out;
   const uint32_t intg = precision - scale;
   uint32_t v = 0;
   // The integer part without its leading zeros: the first group that is not
   // zero as it is, the ones after it padded; "0" when all are zero. The
-  // groups are the partial one, then full ones (at most 65 / 9: precision
-  // comes from the column definition).
+  // groups are the partial one, then full ones.
   bool started = false;
   const uint32_t groups = intg / kDigitsPerGroup + (intg % kDigitsPerGroup ? 1 : 0);
   for (uint32_t g = 0; g < groups; ++g) {
     const uint32_t digits = g == 0 && intg % kDigitsPerGroup ? intg % kDigitsPerGroup : kDigitsPerGroup;
     if (!group(digits, &v)) return text->assign(1, '0'), false;
     if (started) {
-      AppendPadded(v, digits, text);
+      out = PutPadded(v, digits, out);
     } else if (v != 0) {
-      char buffer[kDigitsPerGroup + 1];
-      text->append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+      out = std::to_chars(out, buffer + capacity, v).ptr;
       started = true;
     }
   }
-  if (!started) text->push_back('0');
-  bool zero = text->size() == integerStart + 1 && (*text)[integerStart] == '0';
+  if (!started) *out++ = '0';
+  bool zero = !started;
   if (scale > 0) {
-    text->push_back('.');
-    const size_t fractionStart = text->size();
+    *out++ = '.';
+    const char* fractionStart = out;
     for (uint32_t g = 0; g < scale / kDigitsPerGroup; ++g) {
       if (!group(kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
-      AppendPadded(v, kDigitsPerGroup, text);
+      out = PutPadded(v, kDigitsPerGroup, out);
     }
     if (scale % kDigitsPerGroup) {
       if (!group(scale % kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
-      AppendPadded(v, scale % kDigitsPerGroup, text);
+      out = PutPadded(v, scale % kDigitsPerGroup, out);
     }
-    zero = zero && text->find_first_not_of('0', fractionStart) == std::string::npos;
+    for (const char* c = fractionStart; zero && c < out; ++c) zero = *c == '0';
   }
   // Minus zero is written as zero.
-  if (negative && zero) text->erase(0, 1);
+  const char* begin = negative && zero ? integerStart : buffer;
+  text->assign(begin, static_cast<size_t>(out - begin));
   return true;
 }
 

@@ -58,7 +58,21 @@ void AppendNumber(uint64_t n, unsigned minDigits, std::string* out) {
   out->append(buf + at, sizeof buf - at);
 }
 
+// Writes n (below 10^digits) as exactly `digits` digits at out.
+void PutDigits(uint32_t n, unsigned digits, char* out) {
+  for (unsigned i = digits; i-- > 0; n /= 10) out[i] = static_cast<char>('0' + n % 10);
+}
+
 void AppendDate(const TemporalParts& t, std::string* out) {
+  if (t.year < 10000 && t.month < 100 && t.day < 100) {
+    // The usual case in one append.
+    char text[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
+    PutDigits(t.year, 4, text);
+    PutDigits(t.month, 2, text + 5);
+    PutDigits(t.day, 2, text + 8);
+    out->append(text, sizeof text);
+    return;
+  }
   AppendNumber(t.year, 4, out);
   out->push_back('-');
   AppendNumber(t.month, 2, out);
