@@ -238,6 +238,9 @@ class LatestPerKey {
     auto [it, added] = best_.emplace(key, Choice{trx, place});
     if (!added && trx > it->second.trx) it->second = Choice{trx, place};
   }
+  // A live row has the key: its records are older copies of that row.
+  void Erase(uint64_t key) { best_.erase(key); }
+  bool empty() const { return best_.empty(); }
   // The places of the records that stand for their keys, sorted.
   std::vector<uint64_t> Places() const {
     std::vector<uint64_t> places;
@@ -257,21 +260,24 @@ class LatestPerKey {
 
 }  // namespace
 
-std::vector<uint64_t> InnoDbRowSource::TreeKeys(DamageSink* sink, std::vector<bool>* pages) const {
-  std::vector<uint64_t> keys;
-  if (firstLeaf_ == 0) return keys;
+void InnoDbRowSource::ForEachTreeRecord(DamageSink* sink, const std::function<void(const LeafRecord&)>& visit) const {
+  if (firstLeaf_ == 0) return;
   LeafWalk walk(space_, &layout_);
   walk.SetDamageSink(sink, fileName_);
   walk.SetLeafOrder(&leaves_);
   LeafRecord record;
   walk.Start(firstLeaf_);
   // The walk visits each page once.
-  while (walk.Next(&record)) {
-    if (pages && record.page < pages->size()) (*pages)[record.page] = true;
-    keys.push_back(KeyHash(record));
-  }
-  std::sort(keys.begin(), keys.end());
-  return keys;
+  while (walk.Next(&record)) visit(record);
+}
+
+bool InnoDbRowSource::IsStrayLeaf(uint32_t page, std::vector<uint8_t>* buffer) const {
+  const uint64_t indexId = scanIndexId_ ? scanIndexId_ : leaves_.indexId();
+  if (indexId == 0 || (page < treePages_.size() && treePages_[page]) || !space_.ReadPage(page, buffer)) return false;
+  ByteView view(*buffer);
+  if (!IsIndexPageType(ReadFilHeader(view).pageType)) return false;
+  const IndexPageHeader header = ReadIndexPageHeader(view);
+  return header.level == 0 && header.indexId == indexId;
 }
 
 uint32_t InnoDbRowSource::DescribeFromTableFile(const std::string& ibdPath, ClusteredFields* fields) {
@@ -497,7 +503,7 @@ uint64_t InnoDbRowSource::FindIndexByLayout() {
 
 void InnoDbRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
   batch->Restart();
-  if (scan_ && selection_ == RowSelection::kLive)
+  if (scan_)
     ScanRows(from, batch);
   else
     ReadRows(from, LeafOrder::npos, batch);
@@ -507,33 +513,28 @@ void InnoDbRowSource::ReadBatch(const RowBookmark& from, RowBatch* batch) {
 void InnoDbRowSource::PrepareScan() {
   if (scanPrepared_) return;
   scanPrepared_ = true;
-  const uint64_t indexId = scanIndexId_ ? scanIndexId_ : leaves_.indexId();
   const uint32_t pages = static_cast<uint32_t>(std::min<uint64_t>(space_.pageCount(), kFilNull));
   treePages_.assign(pages, false);
-  // The keys of the rows the tree reaches; what this walk passes over is
-  // reported (the page reads of the scan report again only at the same
-  // places).
-  const std::vector<uint64_t> treeKeys = TreeKeys(sink_, &treePages_);
+  // The pages the tree reaches; what this walk passes over is reported (the
+  // page reads of the scan report again only at the same places).
+  ForEachTreeRecord(sink_, [this](const LeafRecord& r) {
+    if (r.page < treePages_.size()) treePages_[r.page] = true;
+  });
   // The leaf pages of the index the tree does not reach: of their records,
-  // those whose key no reached page has, one per key.
+  // one per key, those whose key no reached row has. Only these are held,
+  // not the keys of every row.
   LatestPerKey best;
   LeafRecord record;
   std::vector<uint8_t> buffer;
   for (uint32_t p = 0; p < pages; ++p) {
-    if (treePages_[p] || !space_.ReadPage(p, &buffer)) continue;
-    ByteView page(buffer);
-    if (!IsIndexPageType(ReadFilHeader(page).pageType)) continue;
-    const IndexPageHeader header = ReadIndexPageHeader(page);
-    if (header.level != 0 || header.indexId != indexId || indexId == 0) continue;
+    if (!IsStrayLeaf(p, &buffer)) continue;
     LeafWalk one(space_, &layout_);
     one.StayOnStartPage(true);
     one.Start(p);
     // One page: bounded by its records.
-    while (one.Next(&record)) {
-      const uint64_t key = KeyHash(record);
-      if (!std::binary_search(treeKeys.begin(), treeKeys.end(), key)) best.Offer(key, TrxId(record), PlaceOf(record));
-    }
+    while (one.Next(&record)) best.Offer(KeyHash(record), TrxId(record), PlaceOf(record));
   }
+  if (!best.empty()) ForEachTreeRecord(nullptr, [&](const LeafRecord& r) { best.Erase(KeyHash(r)); });
   strayChosen_ = best.Places();
   if (!strayChosen_.empty()) {
     std::vector<uint32_t> strayPages;
@@ -548,6 +549,11 @@ void InnoDbRowSource::PrepareScan() {
 
 void InnoDbRowSource::ScanRows(const RowBookmark& from, RowBatch* batch) {
   PrepareScan();
+  const bool deleted = selection_ == RowSelection::kDeleted;
+  if (deleted) ChooseDeletedRecords();
+  // A page the tree reaches gives its live rows; any other page, and every
+  // page for deleted rows, the records chosen to stand for their keys.
+  const std::vector<uint64_t>& chosen = deleted ? chosenDeleted_ : strayChosen_;
   const uint32_t pages = static_cast<uint32_t>(treePages_.size());
   const Tablespace* externals = externals_ == ExternalValues::kReadInFull ? &space_ : nullptr;
   LeafRecord record;
@@ -555,19 +561,19 @@ void InnoDbRowSource::ScanRows(const RowBookmark& from, RowBatch* batch) {
   for (uint64_t p = from.page; p < pages; ++p) {
     const uint32_t page = static_cast<uint32_t>(p);
     const bool reached = treePages_[page];
-    if (!reached) {
-      auto first = std::lower_bound(strayChosen_.begin(), strayChosen_.end(), uint64_t{page} << 16);
-      if (first == strayChosen_.end() || (*first >> 16) != page) continue;
+    const bool all = reached && !deleted;
+    if (!all) {
+      auto first = std::lower_bound(chosen.begin(), chosen.end(), uint64_t{page} << 16);
+      if (first == chosen.end() || (*first >> 16) != page) continue;
     }
     LeafWalk walk(space_, &layout_);
     walk.StayOnStartPage(true);
+    walk.DeliverDeleted(deleted);
     if (reached) walk.SetDamageSink(sink_, fileName_);
     walk.Start(page, p == from.page ? static_cast<uint16_t>(from.offset % 65536) : 0);
     // One page: bounded by its records.
     while (walk.Next(&record)) {
-      if (!reached && !std::binary_search(strayChosen_.begin(), strayChosen_.end(),
-                                          PlaceOf(record)))
-        continue;
+      if (!all && !std::binary_search(chosen.begin(), chosen.end(), PlaceOf(record))) continue;
       if (batch->filled() == maxRowsPerBatch) {
         batch->more = true;
         batch->next = RowBookmark{record.page, record.origin};
@@ -642,21 +648,53 @@ uint64_t InnoDbRowSource::TrxId(const LeafRecord& record) const {
 void InnoDbRowSource::ChooseDeletedRecords() {
   if (deletedChosen_) return;
   deletedChosen_ = true;
-  // The keys of the live rows: a deleted record that shares one is an old
-  // copy of a live row (left behind by a page split or an update), not a
-  // row that was deleted. Read without reports: the row walks report.
-  const std::vector<uint64_t> live = TreeKeys(nullptr, nullptr);
-  // Of the deleted records that share a key, one stands for it.
+  // The deleted records, one per key: those the tree's leaves hold, and
+  // with the page scan those of the leaf pages it does not reach.
   LatestPerKey best;
   LeafRecord record;
-  LeafWalk deleted(space_, &layout_);
-  deleted.SetLeafOrder(&leaves_);
-  deleted.DeliverDeleted(true);
-  deleted.Start(firstLeaf_);
-  while (deleted.Next(&record)) {
-    if (record.onFreeList && !HoldsDeletedRow(record)) continue;
-    const uint64_t key = KeyHash(record);
-    if (!std::binary_search(live.begin(), live.end(), key)) best.Offer(key, TrxId(record), PlaceOf(record));
+  auto offer = [&](LeafWalk* walk) {
+    while (walk->Next(&record)) {
+      if (record.onFreeList && !HoldsDeletedRow(record)) continue;
+      best.Offer(KeyHash(record), TrxId(record), PlaceOf(record));
+    }
+  };
+  if (firstLeaf_ != 0) {
+    LeafWalk deleted(space_, &layout_);
+    deleted.SetLeafOrder(&leaves_);
+    deleted.DeliverDeleted(true);
+    deleted.Start(firstLeaf_);
+    offer(&deleted);  // the walk visits each page once
+  }
+  std::vector<uint8_t> buffer;
+  if (scan_) {
+    PrepareScan();
+    for (uint32_t p = 0; p < treePages_.size(); ++p) {
+      if (!IsStrayLeaf(p, &buffer)) continue;
+      LeafWalk one(space_, &layout_);
+      one.StayOnStartPage(true);
+      one.DeliverDeleted(true);
+      one.Start(p);
+      offer(&one);  // one page: bounded by its records
+    }
+  }
+  // A deleted record whose key a live row has is an old copy of that row
+  // (left behind by a page split or an update), not a row that was deleted.
+  // Read without reports: the row walks report.
+  if (!best.empty()) ForEachTreeRecord(nullptr, [&](const LeafRecord& r) { best.Erase(KeyHash(r)); });
+  if (!best.empty() && !strayChosen_.empty()) {
+    // The live rows the scan found off the tree.
+    uint32_t held = kFilNull;
+    for (uint64_t place : strayChosen_) {
+      const uint32_t page = static_cast<uint32_t>(place >> 16);
+      if (page == held) continue;
+      held = page;
+      LeafWalk one(space_, &layout_);
+      one.StayOnStartPage(true);
+      one.Start(page);
+      // One page: bounded by its records.
+      while (one.Next(&record))
+        if (std::binary_search(strayChosen_.begin(), strayChosen_.end(), PlaceOf(record))) best.Erase(KeyHash(record));
+    }
   }
   chosenDeleted_ = best.Places();
 }

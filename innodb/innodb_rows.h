@@ -4,6 +4,7 @@
 #define QUARRIMEND_INNODB_INNODB_ROWS_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +52,7 @@ class InnoDbRowSource : public RowSource {
 
   // A page scan reads from the file's first page.
   RowBookmark First() const override {
-    return scan_ && selection_ == RowSelection::kLive ? RowBookmark{0, 0} : RowBookmark{firstLeaf_, 0};
+    return scan_ ? RowBookmark{0, 0} : RowBookmark{firstLeaf_, 0};
   }
   void ReadBatch(const RowBookmark& from, RowBatch* batch) override;
   // Ranges of whole leaf pages, when the levels above list every leaf and
@@ -106,16 +107,18 @@ class InnoDbRowSource : public RowSource {
   void ReadRows(const RowBookmark& from, size_t endPlace, RowBatch* batch);
   // Whether a record of a free list still holds the deleted row.
   bool HoldsDeletedRow(const LeafRecord& record) const;
-  // The sorted key hashes of the live rows the B-tree reaches (reports to
-  // sink, when given); *pages (when given, sized to the file) marks the
-  // pages they lie on.
-  std::vector<uint64_t> TreeKeys(DamageSink* sink, std::vector<bool>* pages) const;
+  // Hands each live record the B-tree reaches to visit (reports to sink,
+  // when given).
+  void ForEachTreeRecord(DamageSink* sink, const std::function<void(const LeafRecord&)>& visit) const;
+  // A leaf page of the table's index that the tree does not reach (after
+  // PrepareScan), read into buffer.
+  bool IsStrayLeaf(uint32_t page, std::vector<uint8_t>* buffer) const;
   // A hash of the clustered key of a record, and its DB_TRX_ID (0: none).
   uint64_t KeyHash(const LeafRecord& record) const;
   uint64_t TrxId(const LeafRecord& record) const;
   // Page scan: finds, once, the pages the tree reaches and the records of
   // other leaf pages of the index that stand for their keys; then reads a
-  // batch in page order.
+  // batch in page order (of deleted rows too).
   void PrepareScan();
   // The columns with no field in the records (fieldless_).
   void FindFieldless();

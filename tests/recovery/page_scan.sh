@@ -8,7 +8,10 @@
 #   quarrimend-cli rows DATA d big --scan --all --exact --format tsv
 # must give every row of every leaf page left whole, each once, equal to the
 # server's SELECT (compared sorted: the scan reads in page order). Without
-# --scan the damaged levels make the tool scan by itself.
+# --scan the damaged levels make the tool scan by itself. Rows deleted on a
+# server that does not purge (every 50th, none on the leaf zeroed last) come
+# back with --deleted from every leaf page, those the tree no longer reaches
+# included, each once.
 #
 # Usage: page_scan.sh QUARRIMEND-CLI
 set -euo pipefail
@@ -22,7 +25,7 @@ cli=$1
 [ -x "$cli" ] || { echo "$(basename "$0"): $cli is not an executable" >&2; exit 2; }
 
 work=$(qm_make_workdir qmscan)
-trap 'qm_server_kill; rm -rf "$work"' EXIT
+trap 'qm_server_kill; [ -n "${QM_KEEP:-}" ] || rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 
 failures=0
@@ -43,11 +46,9 @@ INSERT INTO d.big SELECT CONCAT(LPAD(seq, 8, '0'), REPEAT('k', 140)), seq, IF(se
   '2010-01-01' + INTERVAL seq MINUTE, IF(seq % 4 = 0, NULL, REPEAT(CHAR(65 + seq % 26), seq % 60))
   FROM seq_1_to_30000;
 SQL
-qm_query_to_file "$work/expected.tsv" "SELECT * FROM d.big ORDER BY k"
 qm_server_stop
 data=$QM_SERVER_DIR/data
 ibd=$data/d/big.ibd
-cp "$ibd" "$work/big.ibd.orig"
 
 page_size=16384
 pages=$(($(stat -c %s "$ibd") / page_size))
@@ -80,6 +81,31 @@ upper=${uppers[0]}
 victim=${leaves[6]}
 victim_rows=$(read_be "$ibd" $((victim * page_size + 54)) 2)
 
+# The id of the first row of a leaf page: its key starts with the id's 8
+# digits, and the infimum (at 99) links to it.
+first_id() {
+  local base=$(($1 * page_size)) rel
+  rel=$(read_be "$ibd" $((base + 97)) 2)
+  dd if="$ibd" bs=1 skip=$((base + (99 + rel) % 65536)) count=8 status=none | tr -dc 0-9 | sed 's/^0*//'
+}
+# The victim's rows: from its first id up to the first id of the leaf after
+# it in key order (its next-page link).
+victim_first=$(first_id "$victim")
+after_victim=99999999
+next=$(read_be "$ibd" $((victim * page_size + 12)) 4)
+[ "$next" -eq 4294967295 ] || after_victim=$(first_id "$next")
+[ -n "$victim_first" ] && [ -n "$after_victim" ] || qm_fail "cannot read the keys of the leaf pages"
+# Deleted by a server that does not purge: the records stay, delete-marked.
+doomed="id % 50 = 7 AND id NOT BETWEEN $victim_first AND $after_victim"
+qm_server_start_on_copy "$data" "$work/nopurge" --innodb-force-recovery=2
+qm_query_to_file "$work/deleted.tsv" "SELECT * FROM d.big WHERE $doomed ORDER BY k"
+qm_sql -e "DELETE FROM d.big WHERE $doomed" || qm_fail "cannot delete without purge"
+qm_query_to_file "$work/expected.tsv" "SELECT * FROM d.big ORDER BY k"
+qm_server_stop
+data=$work/nopurge/data
+ibd=$data/d/big.ibd
+echo "page_scan: $(($(wc -l <"$work/deleted.tsv") - 1)) rows deleted"
+
 check() {
   local name=$1 lost=$2 opts=$3 out="$work/$1${3// /}.tsv" status=0
   "$cli" rows "$data" d big $opts --all --exact --format tsv >"$out" 2>"$work/err" || status=$?
@@ -97,14 +123,34 @@ check() {
   [ "$got" -eq "$want" ] && [ "$dupes" -eq 0 ] && [ "$unknown" -eq 0 ] || fail "$name $opts"
 }
 
+# The deleted rows: exactly those of deleted.tsv, each once (their last
+# column, unknown_columns, is empty: nothing of them was written over).
+check_deleted() {
+  local name=$1 opts=$2 out="$work/$1-deleted${2// /}.tsv" status=0
+  "$cli" rows "$data" d big --deleted $opts --all --exact --format tsv >"$out" 2>"$work/err" || status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then
+    fail "$name --deleted $opts: exit $status: $(cat "$work/err")"
+    return
+  fi
+  if cmp -s <(tail -n +2 "$out" | sed 's/\t$//' | sort) <(tail -n +2 "$work/deleted.tsv" | sort); then
+    echo "page_scan: $name --deleted $opts: the $(($(wc -l <"$out") - 1)) deleted rows"
+  else
+    fail "$name --deleted $opts: $(($(wc -l <"$out") - 1)) rows, not the deleted ones"
+  fi
+}
+
 cut_links
 check links 0 --scan
 check links 0 ""
+check_deleted links ""
 zero_page "$ibd" "$upper"
 check levels 0 --scan
 check levels 0 ""
+check_deleted levels --scan
+check_deleted levels ""
 zero_page "$ibd" "$victim"
 check leaf "$victim_rows" --scan
+check_deleted leaf --scan
 
 if [ "$failures" -ne 0 ]; then
   echo "page_scan: $failures failures" >&2
