@@ -7,9 +7,12 @@
 # every value it does not flag as unknown equals the server's SELECT from
 # before the DELETE. At least 95 % of the deleted rows must come back. No
 # live row and no row that never existed may be listed.
-#   MyISAM, fixed-length records: deleted on a normal server. Records of
-#     variable length are not rebuilt: that table must say so and list
-#     nothing.
+#   MyISAM, fixed-length and variable-length records: deleted on a normal
+#     server. A deleted variable-length record keeps no flag bytes, NULL
+#     flags or first fields, and its surviving bytes often read more than
+#     one way: columns the readings disagree on are unknown, and a record
+#     they agree on no column of is reported (exit status 3), never
+#     guessed. At least 75 % of that table's deleted rows must come back.
 #   InnoDB before purge: deleted on a server started with
 #     innodb_force_recovery=2, which does not purge.
 #   InnoDB after purge: deleted on a normal server that is then made to
@@ -20,7 +23,7 @@
 # loaded into a fresh server, gives TABLE_deleted (no keys, every column
 # nullable) holding exactly the rows rows --deleted listed, the unknown
 # values NULL; the live tables are as the server had them; a table with no
-# deleted rows read (dynamic) gets no TABLE_deleted.
+# deleted rows read gets no TABLE_deleted.
 # Prints the share found per table.
 #
 # Usage: deleted_rows.sh QUARRIMEND-CLI
@@ -87,12 +90,10 @@ for t in $tables; do
   status=0
   "$cli" rows "$data" d "$t" --deleted --all --exact --format tsv >"$found" 2>"$work/$t.err" || status=$?
   [ -s "$work/$t.err" ] && echo "$t: $(cat "$work/$t.err")"
-  if [ "$t" = dynamic ]; then
-    [ "$status" -eq 3 ] && grep -q "variable-length records are not rebuilt" "$work/$t.err" &&
-      [ "$(wc -l <"$found")" -eq 1 ] || fail "dynamic: not reported as unread (status $status)"
-    continue
-  fi
-  if [ "$status" -ne 0 ]; then
+  # A deleted record of variable length whose bytes read more than one way
+  # is reported, not listed (exit status 3).
+  if [ "$status" -ne 0 ] && ! { [ "$t" = dynamic ] && [ "$status" -eq 3 ] &&
+       grep -q "damaged records skipped" "$work/$t.err"; }; then
     fail "$t: rows --deleted failed: $(cat "$work/$t.err")"
     continue
   fi
@@ -126,9 +127,11 @@ for t in $tables; do
   echo "$t: $got of $total deleted rows found ($lost values flagged unknown), $bad wrong"
   [ "$bad" -eq 0 ] || fail "$t: $bad wrong rows or values"
   case $t in
-    inn_purged) ;;  # the purge leaves what it leaves; nothing may be invented
-    *) [ $((got * 100)) -ge $((total * 95)) ] || fail "$t: only $got of $total deleted rows found" ;;
+    inn_purged) least=0 ;;  # the purge leaves what it leaves; nothing may be invented
+    dynamic) least=75 ;;
+    *) least=95 ;;
   esac
+  [ $((got * 100)) -ge $((total * least)) ] || fail "$t: only $got of $total deleted rows found"
   # The live rows are as they were.
   "$cli" rows "$data" d "$t" --all --exact --format tsv >"$work/$t.rows.tsv" ||
     fail "$t: its live rows cannot be read"
@@ -140,11 +143,15 @@ done
 scripts="$work/scripts"
 status=0
 "$cli" export "$data" --script "$scripts" --deleted d 2>"$work/export.err" || status=$?
-# The dynamic table's deleted rows are not read: the export says so.
-[ "$status" -eq 3 ] && grep -q "d.dynamic, deleted rows: none found; not read: .*not rebuilt" "$work/export.err" ||
+# Status 3 only for the dynamic table's deleted records that were reported.
+[ "$status" -eq 0 ] || { [ "$status" -eq 3 ] &&
+  grep -q "d.dynamic, deleted rows: [0-9]* rows into dynamic_deleted; damaged parts skipped" "$work/export.err" &&
+  [ "$(grep -c "skipped" "$work/export.err")" -eq 2 ]; } ||
   fail "export --deleted: status $status, $(cat "$work/export.err")"
-grep -q "d.fixed, deleted rows: [0-9]* rows into fixed_deleted" "$work/export.err" ||
-  fail "export --deleted: no line for fixed's deleted rows: $(cat "$work/export.err")"
+for t in fixed dynamic; do
+  grep -q "d.$t, deleted rows: [0-9]* rows into ${t}_deleted" "$work/export.err" ||
+    fail "export --deleted: no line for $t's deleted rows: $(cat "$work/export.err")"
+done
 qm_server_start "$work/load"
 qm_sql <"$scripts/d.sql" >"$work/load.out" 2>&1 || fail "loading the script failed: $(head -c 2000 "$work/load.out")"
 # Without the last column (unknown_columns), sorted; the mariadb client's
