@@ -96,6 +96,18 @@ bool PackedAsServerDoes(const MyiFieldDef& f, bool packedAway, const uint8_t* de
   }
 }
 
+// Whether a decoded CHAR or VARCHAR value holds no more characters than
+// the column was declared with (its stored length counts the longest
+// characters of its character set).
+bool WithinDeclaredLength(const COLUMNDEF& c, const Value& v, const CollationTable& collations) {
+  if (v.kind != ValueKind::kString || (c.type != kTypeString && c.type != kTypeVarchar)) return true;
+  const uint32_t width = collations.Lookup(c.charset).maxBytes;
+  if (width == 0) return true;
+  const size_t characters = static_cast<size_t>(
+      std::count_if(v.bytes.begin(), v.bytes.end(), [](char b) { return (static_cast<uint8_t>(b) & 0xC0) != 0x80; }));
+  return characters <= c.length / width;
+}
+
 bool SameValue(const Value& a, const Value& b) { return a.kind == b.kind && ExactText(a) == ExactText(b); }
 
 void MarkUnknown(uint32_t type, Value* v) {
@@ -202,7 +214,9 @@ class Readings {
       for (size_t k = 0; k <= kMaxContinuation && from < tail.size(); ++k, ++from) {
         DecodeFieldValueInto(def, tail.sub(from, tail.size() - from), def.IsSigned(), 0, c_.collations,
                              IntegerEncoding(), &probe_);
-        if (probe_.kind != ValueKind::kString || PlausibleValue(probe_)) return true;
+        if (probe_.kind != ValueKind::kString ||
+            (PlausibleValue(probe_) && WithinDeclaredLength(def, probe_, c_.collations)))
+          return true;
         if ((tail.u8(from) & 0xC0) != 0x80) break;  // only a character's continuation bytes are skipped
       }
     }
@@ -240,10 +254,10 @@ class Readings {
     for (size_t i = 0; i < row_.size(); ++i) {
       const Value& v = row_[i];
       if (v.kind == ValueKind::kUnknown) continue;
-      if (!PlausibleValue(v)) return;
+      const COLUMNDEF& def = c_.def.m_columns[i];
+      if (!PlausibleValue(v) || !WithinDeclaredLength(def, v, c_.collations)) return;
       // The server writes no DECIMAL digit group out of range (the decoder
       // shows one as 0).
-      const COLUMNDEF& def = c_.def.m_columns[i];
       const MyisamColumn& col = c_.layout.columns[i];
       if (def.type == kTypeNewDecimal &&
           !FormatDecimal(ByteView(record_).sub(col.offset, col.length), def.precision, def.decimals, &text_))
