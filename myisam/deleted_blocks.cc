@@ -22,6 +22,9 @@ constexpr size_t kMaxUnused = 255;
 // short fields takes a few hundred; past this bound the block is reported
 // rather than read.
 constexpr size_t kMaxSteps = size_t{1} << 18;
+// Bytes at the end of a straddling field's surviving part that are checked
+// to be text.
+constexpr size_t kTailWindow = 64;
 // Stands for "no bound" in the lengths a field may take.
 constexpr size_t kUnbounded = std::numeric_limits<size_t>::max() / 4;
 
@@ -121,7 +124,7 @@ class Readings {
   Readings(ByteView piece, const DeletedRecordContext& context) : piece_(piece), c_(context) {
     offsets_.push_back(0);
     for (const MyiFieldDef& f : c_.fields) offsets_.push_back(offsets_.back() + uint32_t{f.length});
-    record_.assign(offsets_.back(), 0);
+    if (offsets_.back() <= kMaxUnpackedRecord) record_.assign(offsets_.back(), 0);
     endHigh_ = piece.size();
     endLow_ = endHigh_;
     // The unused bytes after a record are zeros.
@@ -131,6 +134,7 @@ class Readings {
   RebuildResult Run(ValueRow* row) {
     // Nothing but zeros after the header: no byte of a record is known.
     if (endLow_ <= kDeletedBlockHeader) return RebuildResult::kNothingLeft;
+    if (offsets_.back() > kMaxUnpackedRecord) return RebuildResult::kNoReading;
     const size_t n = c_.fields.size();
     size_t leastBefore = c_.base.packBits, mostBefore = c_.base.packBits;
     // first: the first field that starts after the lost bytes; the one
@@ -151,7 +155,7 @@ class Readings {
       std::fill(lost_.begin(), lost_.begin() + static_cast<std::ptrdiff_t>(offsets_[first]), true);
       // Bounded by the piece's length, and every step counts against kMaxSteps.
       for (size_t at = fromEnd; at <= toEnd && !overflow_; ++at)
-        if (TailCouldEnd(first - 1, piece_.sub(kDeletedBlockHeader, at - kDeletedBlockHeader))) {
+        if (Count() && TailCouldEnd(first - 1, piece_.sub(kDeletedBlockHeader, at - kDeletedBlockHeader))) {
           start_ = at;
           Step(first, at);
         }
@@ -165,14 +169,17 @@ class Readings {
   }
 
  private:
+  // Counts one step of the search; false once past kMaxSteps.
+  bool Count() {
+    if (++steps_ > kMaxSteps) overflow_ = true;
+    return !overflow_;
+  }
+
   // Reads field i and those after it from byte `at` of the piece, each
   // flagged field both ways.
+
   void Step(size_t i, size_t at) {
-    if (overflow_ || at > endHigh_) return;
-    if (++steps_ > kMaxSteps) {
-      overflow_ = true;
-      return;
-    }
+    if (overflow_ || at > endHigh_ || !Count()) return;
     if (i == c_.fields.size()) {
       if (at >= endLow_ && HeaderFits(at)) Finish();
       return;
@@ -204,6 +211,12 @@ class Readings {
     else if (f.type == kMyiBlob) lengthBytes = f.length >= 8 ? f.length - 8 : 0;
     else if (f.type == kMyiEndSpace || f.type == kMyiPreSpace) lengthBytes = f.length > 255 ? 2 : 1;
     if (tail.size() == 0 || lengthBytes == 0) return true;
+    if (tail.size() > kTailWindow) {
+      // The end of a long tail is enough (and keeps the search linear): the
+      // length, if it straddles, lies before it.
+      tail = tail.sub(tail.size() - kTailWindow, kTailWindow);
+      lengthBytes = 1;
+    }
     const size_t column = ColumnAt(offsets_[i]);
     if (column == kNoColumn) return true;
     const COLUMNDEF& def = c_.def.m_columns[column];

@@ -5,10 +5,6 @@
 namespace qm {
 namespace {
 
-// Unpacked records of real tables stay far below this (65,535 bytes plus
-// BLOB pointers); it only bounds what damaged field definitions can ask for.
-constexpr size_t kMaxUnpackedRecord = 4u << 20;
-
 void Whole(BlockInfo* info, uint32_t length, uint32_t unused) {
   info->recordLength = info->dataLength = length;
   info->blockLength = length + unused;

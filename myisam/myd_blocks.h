@@ -29,6 +29,10 @@ constexpr size_t kBlockHeaderRead = 20;  // bytes read for any header
 // Blocks start at multiples of this; the walk steps over damage by it.
 constexpr uint64_t kBlockAlignment = 4;
 
+// Unpacked records of real tables stay far below this (65,535 bytes plus
+// BLOB pointers); it only bounds what damaged field definitions can ask for.
+constexpr size_t kMaxUnpackedRecord = 4u << 20;
+
 enum BlockFlags : uint32_t {
   kBlockFirst = 1,
   kBlockLast = 2,
