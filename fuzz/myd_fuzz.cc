@@ -1,5 +1,6 @@
 // Arbitrary bytes as a .MYD data file: the first byte picks the record
-// format (bit 0: variable-length) and the rest is the file. The walks must
+// format (bit 0: variable-length) and the rows (bit 1: the deleted ones),
+// and the rest is the file. The walks must
 // end, give every row one value per column, page through the file from
 // bookmarks that move forward, and report damage only inside the file.
 #include <unistd.h>
@@ -84,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DefineTable(data[0] & 1, &def, &myi);
     CheckedSink sink(path, size - 1);
     qm::MyisamRowSource source(def, myi, std::move(myd), collations, &sink);
+    if (data[0] & 2) source.SetRowSelection(qm::RowSelection::kDeleted);
     qm::RowBatch batch;
     qm::RowBookmark from = source.First();
     // Each batch starts past the one before; the file is at most size bytes.

@@ -5,10 +5,6 @@
 namespace qm {
 namespace {
 
-// Unpacked records of real tables stay far below this (65,535 bytes plus
-// BLOB pointers); it only bounds what damaged field definitions can ask for.
-constexpr size_t kMaxUnpackedRecord = 4u << 20;
-
 void Whole(BlockInfo* info, uint32_t length, uint32_t unused) {
   info->recordLength = info->dataLength = length;
   info->blockLength = length + unused;
@@ -83,6 +79,77 @@ uint32_t DecodeBlockHeader(ByteView h, uint64_t offset, BlockInfo* info) {
   return flags;
 }
 
+bool HasPackBit(const MyiFieldDef& f) {
+  return f.type != kMyiPlain && f.type != kMyiCheck && f.type != kMyiVarchar;
+}
+
+bool UnpackField(const MyiFieldDef& f, bool packedAway, ByteView packed, size_t* at, uint8_t* dest,
+                 uint32_t recordOffset, std::vector<BlobData>* blobs) {
+  const size_t length = f.length;
+  const size_t end = packed.size();
+  size_t p = *at;
+  if (p > end) return false;
+  const size_t remaining = end - p;
+  if (f.type == kMyiVarchar) {
+    if (length == 0) return false;
+    size_t prefix = 1, n = packed.u8(p);
+    if (length - 1 >= 256) {
+      if (n == 255) {
+        n = packed.u16be(p + 1);
+        prefix = 3;
+      }
+      if (n > length - 2) return false;
+      dest[0] = static_cast<uint8_t>(n);
+      dest[1] = static_cast<uint8_t>(n >> 8);
+    } else {
+      if (n > length - 1) return false;
+      dest[0] = static_cast<uint8_t>(n);
+    }
+    if (prefix > remaining || n > remaining - prefix) return false;
+    size_t lengthBytes = length - 1 >= 256 ? 2 : 1;
+    if (n) std::memcpy(dest + lengthBytes, packed.sub(p + prefix, n).chars().data(), n);
+    *at = p + prefix + n;
+    return true;
+  }
+  if (!HasPackBit(f) || (!packedAway && f.type != kMyiBlob)) {
+    // Stored at full length.
+    if (length > remaining) return false;
+    if (length) std::memcpy(dest, packed.sub(p, length).chars().data(), length);
+    *at = p + length;
+    return true;
+  }
+  if (f.type == kMyiBlob) {
+    if (packedAway) return true;  // an empty BLOB: its length and pointer stay zeros
+    size_t prefix = length >= 8 ? length - 8 : 0;
+    uint64_t n = prefix >= 1 && prefix <= 4 ? packed.uint_le(p, prefix) : 0;
+    if (remaining < prefix || remaining - prefix < n) return false;
+    if (prefix) std::memcpy(dest, packed.sub(p, prefix).chars().data(), prefix);
+    blobs->push_back(BlobData{recordOffset, packed.sub(p + prefix, static_cast<size_t>(n))});
+    *at = p + prefix + static_cast<size_t>(n);
+    return true;
+  }
+  if (f.type == kMyiEndSpace || f.type == kMyiPreSpace) {
+    size_t n = 0, prefix = 1;
+    if (length > 255 && (packed.u8(p) & 0x80)) {
+      if (p + 1 >= end) return false;
+      n = (size_t{packed.u8(p + 1)} << 7) | (packed.u8(p) & 0x7F);
+      prefix = 2;
+    } else {
+      if (p == end) return false;
+      n = packed.u8(p);
+    }
+    if (n >= length || n > remaining - prefix) return false;
+    ByteView data = packed.sub(p + prefix, n);
+    std::memset(dest, ' ', length);
+    size_t into = f.type == kMyiEndSpace ? 0 : length - n;
+    if (n) std::memcpy(dest + into, data.chars().data(), n);
+    *at = p + prefix + n;
+    return true;
+  }
+  // Zero fields packed away are all zeros: nothing to copy.
+  return true;
+}
+
 bool UnpackDynamicRecord(ByteView packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
                          std::vector<uint8_t>* record, std::vector<BlobData>* blobs) {
   blobs->clear();
@@ -98,82 +165,29 @@ bool UnpackDynamicRecord(ByteView packed, const MyiBaseInfo& base, const std::ve
   if (p > end) return false;
   size_t flagByte = 0;
   uint32_t mask = 1;
-  uint8_t* to = record->data();
-  size_t at = 0;  // offset of the field in the unpacked record
+  uint32_t at = 0;  // offset of the field in the unpacked record
 
   // One round per field definition (at most the count the .MYI file holds).
   for (const MyiFieldDef& f : fields) {
-    const size_t length = f.length;
-    const size_t remaining = end - p;
-    uint8_t* dest = to + at;
-    at += length;
+    const bool flagged = HasPackBit(f);
+    const bool packedAway = flagged && (packed.u8(flagByte) & mask) != 0;
+    if (!UnpackField(f, packedAway, packed, &p, record->data() + at, at, blobs)) return false;
+    at += f.length;
+    // The shortest record counts each field's full length, or one byte for
+    // the length of a field that may be shortened: what follows must hold
+    // the rest.
     if (f.type == kMyiPlain || f.type == kMyiCheck) {
-      if (need > remaining || length > remaining) return false;
-      need = need > length ? need - length : 0;
-      if (length) std::memcpy(dest, packed.sub(p, length).chars().data(), length);
-      p += length;
-      continue;
+      need = need > f.length ? need - f.length : 0;
+    } else if ((f.type == kMyiVarchar || f.type == kMyiEndSpace || f.type == kMyiPreSpace) && need) {
+      --need;
     }
-    if (f.type == kMyiVarchar) {
-      if (length == 0) return false;
-      size_t prefix = 1, n = packed.u8(p);
-      if (length - 1 >= 256) {
-        if (n == 255) {
-          n = packed.u16be(p + 1);
-          prefix = 3;
-        }
-        if (n > length - 2) return false;
-        dest[0] = static_cast<uint8_t>(n);
-        dest[1] = static_cast<uint8_t>(n >> 8);
-      } else {
-        if (n > length - 1) return false;
-        dest[0] = static_cast<uint8_t>(n);
+    if (f.type != kMyiVarchar && need > end - p) return false;
+    if (flagged) {
+      mask <<= 1;
+      if (mask == 256) {
+        mask = 1;
+        ++flagByte;
       }
-      if (prefix > remaining || n > remaining - prefix) return false;
-      size_t lengthBytes = length - 1 >= 256 ? 2 : 1;
-      if (n) std::memcpy(dest + lengthBytes, packed.sub(p + prefix, n).chars().data(), n);
-      p += prefix + n;
-      if (need) --need;
-      continue;
-    }
-    bool packedAway = (packed.u8(flagByte) & mask) != 0;
-    if (packedAway) {
-      if (f.type == kMyiEndSpace || f.type == kMyiPreSpace) {
-        size_t n = 0, prefix = 1;
-        if (length > 255 && (packed.u8(p) & 0x80)) {
-          if (p + 1 >= end) return false;
-          n = (size_t{packed.u8(p + 1)} << 7) | (packed.u8(p) & 0x7F);
-          prefix = 2;
-        } else {
-          if (p == end) return false;
-          n = packed.u8(p);
-        }
-        if (need) --need;
-        if (n >= length || n + need > remaining - prefix) return false;
-        ByteView data = packed.sub(p + prefix, n);
-        std::memset(dest, ' ', length);
-        size_t into = f.type == kMyiEndSpace ? 0 : length - n;
-        if (n) std::memcpy(dest + into, data.chars().data(), n);
-        p += prefix + n;
-      }
-      // Zero and BLOB fields packed away are all zeros: nothing to copy.
-    } else if (f.type == kMyiBlob) {
-      size_t prefix = length >= 8 ? length - 8 : 0;
-      uint64_t n = prefix >= 1 && prefix <= 4 ? packed.uint_le(p, prefix) : 0;
-      if (remaining < prefix || remaining - prefix < n || remaining - prefix - n < need) return false;
-      if (prefix) std::memcpy(dest, packed.sub(p, prefix).chars().data(), prefix);
-      blobs->push_back(BlobData{static_cast<uint32_t>(at - length), packed.sub(p + prefix, static_cast<size_t>(n))});
-      p += prefix + static_cast<size_t>(n);
-    } else {
-      if ((f.type == kMyiEndSpace || f.type == kMyiPreSpace) && need) --need;
-      if (length > remaining || need > remaining - length) return false;
-      if (length) std::memcpy(dest, packed.sub(p, length).chars().data(), length);
-      p += length;
-    }
-    mask <<= 1;
-    if (mask == 256) {
-      mask = 1;
-      ++flagByte;
     }
   }
   return true;

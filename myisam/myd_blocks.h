@@ -29,6 +29,10 @@ constexpr size_t kBlockHeaderRead = 20;  // bytes read for any header
 // Blocks start at multiples of this; the walk steps over damage by it.
 constexpr uint64_t kBlockAlignment = 4;
 
+// Unpacked records of real tables stay far below this (65,535 bytes plus
+// BLOB pointers); it only bounds what damaged field definitions can ask for.
+constexpr size_t kMaxUnpackedRecord = 4u << 20;
+
 enum BlockFlags : uint32_t {
   kBlockFirst = 1,
   kBlockLast = 2,
@@ -50,6 +54,18 @@ struct BlockInfo {
 // its end). Fields a block type does not have keep their values. A type
 // above 13 gives kBlockError alone and changes nothing.
 uint32_t DecodeBlockHeader(ByteView header, uint64_t offset, BlockInfo* info);
+
+// Whether a field has a flag bit in the flag bytes that start a packed
+// record (set: the field was packed away or shortened).
+bool HasPackBit(const MyiFieldDef& f);
+
+// Unpacks the one field f whose packed bytes start at packed[*at] into dest
+// (its bytes in the unpacked record, which start at recordOffset), as its
+// flag bit packedAway says, and moves *at past it. A BLOB's data is listed
+// in *blobs. False when the field runs past the view's end or its length
+// is longer than the field.
+bool UnpackField(const MyiFieldDef& f, bool packedAway, ByteView packed, size_t* at, uint8_t* dest,
+                 uint32_t recordOffset, std::vector<BlobData>* blobs);
 
 // Unpacks a packed record into the unpacked record layout (null-flag bytes
 // first, every field at its full length; BLOB fields hold their length

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "myisam/deleted_blocks.h"
 #include "myisam/myd_blocks.h"
 #include "myisam/record_layout.h"
 
@@ -164,9 +165,7 @@ void MyisamRowSource::Walk(uint64_t start, uint64_t end, RowBatch* batch) {
   batch->Restart();
   const bool deleted = selection_ == RowSelection::kDeleted;
   if (myi_.format == RecordFormat::Dynamic && deleted) {
-    // Deleting a variable-length record writes over its block header and
-    // the flag bytes that say how its fields were packed.
-    Damage(0, DamageUnit::kTable, "deleted rows of tables with variable-length records are not rebuilt");
+    WalkDeletedDynamicRecords(start, end, batch);
   } else if (myi_.format == RecordFormat::Dynamic) {
     WalkDynamicRecords(start, end, batch);
   } else if (myi_.format == RecordFormat::Fixed) {
@@ -259,15 +258,8 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch*
   std::vector<uint8_t> assembled, record;
   std::vector<BlobData> blobs;
   std::set<uint64_t> visited;
-  // Where a stretch of unreadable block headers began (kNoStretch: none).
-  constexpr uint64_t kNoStretch = ~uint64_t{0};
   uint64_t stretch = kNoStretch;
-  auto endStretch = [&](uint64_t at) {
-    if (stretch == kNoStretch) return;
-    Damage(stretch, DamageUnit::kRecord,
-           "unreadable blocks up to byte " + std::to_string(at) + " passed over");
-    stretch = kNoStretch;
-  };
+  auto endStretch = [&](uint64_t at) { EndStretch(&stretch, at); };
 
   // Gathers the data of the record whose first block is info into assembled.
   auto gather = [&](uint64_t first, BlockInfo info) -> ChainResult {
@@ -342,6 +334,53 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch*
     }
   }
   endStretch(o < fileLength ? o : fileLength);
+}
+
+void MyisamRowSource::EndStretch(uint64_t* stretch, uint64_t at) {
+  if (*stretch == kNoStretch) return;
+  Damage(*stretch, DamageUnit::kRecord, "unreadable blocks up to byte " + std::to_string(at) + " passed over");
+  *stretch = kNoStretch;
+}
+
+void MyisamRowSource::WalkDeletedDynamicRecords(uint64_t start, uint64_t end, RowBatch* batch) {
+  const uint64_t fileLength = myd_.Length();
+  MydWindow window(myd_, fileLength);
+  const DeletedRecordContext context{myi_.base, myi_.fields, layout_, def_, collations_};
+  ValueRow row;
+  uint64_t stretch = kNoStretch;
+  // Bounded by the file length: every round moves o forward (Forward).
+  uint64_t o = start;
+  end = std::min(end, fileLength);
+  while (o < end) {
+    const BlockStep step = StepAt(window, o, fileLength);
+    if (step.kind == BlockStep::kUnreadable) {
+      if (stretch == kNoStretch) stretch = o;
+    } else {
+      EndStretch(&stretch, o);
+    }
+    if (step.kind == BlockStep::kPassed && (step.flags & kBlockDeleted)) {
+      // StepAt checked the length: the block lies inside the file.
+      const ByteView block = window.View(o, step.info.blockLength);
+      const std::vector<size_t> pieces = DeletedBlockPieces(block, fileLength);
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        const size_t to = i + 1 < pieces.size() ? pieces[i + 1] : block.size();
+        const RebuildResult r = RebuildDeletedRecord(block.sub(pieces[i], to - pieces[i]), context, &row);
+        // A block that kept no byte of a record (free space, or a record
+        // short enough to be written over whole) has nothing to report.
+        if (r == RebuildResult::kRebuilt)
+          batch->NextRow().swap(row);
+        else if (r != RebuildResult::kNothingLeft)
+          Damage(o + pieces[i], DamageUnit::kRecord, RebuildProblem(r));
+      }
+    }
+    o = step.next;
+    if (batch->filled() >= maxRowsPerBatch) {
+      batch->more = true;
+      batch->next = RowBookmark{0, o};
+      return;
+    }
+  }
+  EndStretch(&stretch, std::min(o, fileLength));
 }
 
 void MyisamRowSource::WalkPackedRecords(uint64_t start, uint64_t end, RowBatch* batch) {

@@ -67,10 +67,17 @@ class MyisamRowSource : public RowSource {
   // end: where the records end (at most the file's length).
   void WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* batch);
   void WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch* batch);
+  // The deleted blocks of a dynamic-record file, each record rebuilt from
+  // what its deletion left.
+  void WalkDeletedDynamicRecords(uint64_t start, uint64_t end, RowBatch* batch);
   void WalkPackedRecords(uint64_t start, uint64_t end, RowBatch* batch);
   void Walk(uint64_t start, uint64_t end, RowBatch* batch);
   std::vector<uint64_t> DynamicRangeStarts(size_t parts, uint64_t minBytes) const;
   void Damage(uint64_t offset, DamageUnit unit, const std::string& problem);
+  // Reports the stretch of unreadable block headers that began at *stretch
+  // (kNoStretch: none) and ends at `at`, and clears it.
+  static constexpr uint64_t kNoStretch = ~uint64_t{0};
+  void EndStretch(uint64_t* stretch, uint64_t at);
   // A deleted fixed-length record: the bytes its deletion wrote over, and
   // whether a slot holds one (slots: the slots of the file).
   size_t DeletedSlotLostBytes() const;

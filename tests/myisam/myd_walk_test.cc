@@ -103,15 +103,48 @@ class WalkTest : public ::testing::Test {
     return std::string(1, '\0') + Be(length, 3) + std::string(length - 4, '\0');
   }
 
+  // Variable-length, for deleted records: a INT NULL (packed away when
+  // zero), v VARCHAR(30) NOT NULL, w VARCHAR(10) NULL, both latin1.
+  void DeletedTable() {
+    def_ = TableDefinition();
+    def_.m_columns = {Column("a", kTypeLong, 11, 1, true, true), Column("v", kTypeVarchar, 30, 5, false, false, 8),
+                      Column("w", kTypeVarchar, 10, 36, true, false, 8)};
+    def_.m_createOptions = kMyiOptionPackRecord;
+    def_.m_nullBytes = 1;
+    def_.m_recordLength = 47;
+    myi_ = MyiImage();
+    myi_.format = RecordFormat::Dynamic;
+    myi_.fields = {{kMyiPlain, 1, 0, 0}, {kMyiZero, 4, 1, 0}, {kMyiVarchar, 31, 0, 0}, {kMyiVarchar, 11, 2, 0}};
+    myi_.base.packBits = 1;
+    myi_.base.minPackLength = 4;
+  }
+  static std::string DeletedPacked(int32_t a, const std::string& v, const std::string& w) {
+    std::string s(1, static_cast<char>(a == 0 ? 1 : 0));
+    s += '\0';  // no NULLs
+    if (a != 0) s += Le(static_cast<uint32_t>(a), 4);
+    return s + Le(v.size(), 1) + v + Le(w.size(), 1) + w;
+  }
+  // The block the server writes for a record alone in it (a multiple of 4
+  // bytes, zeros after the record), then deletes: the first 20 bytes become
+  // a deleted block's header of the given length.
+  static std::string DeletedBlock(const std::string& data, size_t length = 0) {
+    const size_t block = (data.size() + 3 + 3) / 4 * 4;
+    std::string bytes = block == data.size() + 3 ? "\x01" + Be(data.size(), 2) + data
+                                                 : "\x03" + Be(data.size(), 2) + Be(block - data.size() - 4, 1) +
+                                                       data + std::string(block - data.size() - 4, '\0');
+    return std::string(1, '\0') + Be(length ? length : block, 3) + std::string(16, '\xFF') + bytes.substr(20);
+  }
+
   // Writes bytes as the .MYD of the table defined last, opens a row source
   // on it and reads its first batch.
-  void Read(const std::string& bytes) {
+  void Read(const std::string& bytes, RowSelection selection = RowSelection::kLive) {
     source_.reset();
     damage_.Clear();
     mydPath_ = dir_.WriteFile("t.MYD", bytes);
     File myd;
     ASSERT_TRUE(myd.Open(mydPath_));
     source_ = std::make_unique<MyisamRowSource>(def_, myi_, std::move(myd), collations_, &damage_);
+    source_->SetRowSelection(selection);
     bookmarks_ = {source_->First()};
     source_->ReadBatch(bookmarks_.back(), &batch_);
   }
@@ -129,7 +162,8 @@ class WalkTest : public ::testing::Test {
       std::string s;
       for (const Value& v : row) {
         if (!s.empty()) s += '|';
-        if (v.IsNull()) s += "NULL";
+        if (v.kind == ValueKind::kUnknown) s += "?";
+        else if (v.IsNull()) s += "NULL";
         else if (v.kind == ValueKind::kSigned) s += std::to_string(v.i);
         else if (v.kind == ValueKind::kUnsigned) s += std::to_string(v.u);
         else s += v.bytes;
@@ -384,6 +418,49 @@ TEST_F(WalkTest, DynamicBatchEndingAtTheLastRecord) {
   EXPECT_FALSE(batch_.more);
   EXPECT_EQ(BookmarkOffsets(), (std::vector<uint64_t>{0, file.size()}));
   EXPECT_TRUE(damage_.empty());
+}
+
+// Deleted variable-length records: what survives the 20 bytes the deletion
+// wrote is read back, and a block read more than one way, or not at all,
+// is reported instead.
+TEST_F(WalkTest, DynamicDeletedRecords) {
+  DeletedTable();
+  const std::string one = DeletedPacked(7, "a fairly long string, of words", "tail");
+  const std::string two = DeletedPacked(0, "another string of some length", "wxyz");
+  const std::string live = Whole(DeletedPacked(5, "live", "row"));
+  const std::string first = DeletedBlock(one), second = DeletedBlock(two);
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> rows;
+    std::vector<Damaged> damage;
+  } cases[] = {
+      // The flag byte, null flags, a and the start of v are lost.
+      {"one deleted record among live ones", live + first + live, {"?|?|tail"}, {}},
+      {"a record deleted with the deleted block after it joined in",
+       DeletedBlock(one, first.size() + second.size()) + second + live, {"?|?|tail", "?|?|wxyz"}, {}},
+      {"a deleted block of zeros held nothing to read", live + Deleted(40) + live, {}, {}},
+      {"a deleted block longer than the file", live + DeletedBlock(one, 1 << 20) + live, {},
+       {{DamageUnit::kRecord, live.size()}}},
+      {"bytes that end no record",
+       live + std::string(1, '\0') + Be(40, 3) + std::string(16, '\xFF') + std::string(20, '\x7F') + live, {},
+       {{DamageUnit::kRecord, live.size()}}},
+      {"no block header after a deleted block", live + Deleted(20) + std::string(20, '\x7F') + live, {},
+       {{DamageUnit::kRecord, live.size() + 20}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Read(c.file, RowSelection::kDeleted);
+    EXPECT_EQ(Texts(), c.rows);
+    EXPECT_FALSE(batch_.more);
+    EXPECT_EQ(DamageSeen(), c.damage);
+  }
+  // A BLOB last can end in any bytes: it may start among the lost ones and
+  // take in every byte after them, so no column is certain.
+  DynamicTable();
+  Read(DeletedBlock(Packed(7, "abcdefghij", "some bytes of a blob")), RowSelection::kDeleted);
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_EQ(DamageSeen(), (std::vector<Damaged>{{DamageUnit::kRecord, 0}}));
 }
 
 TEST(UnpackTest, FieldPackings) {

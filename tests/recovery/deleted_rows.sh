@@ -7,9 +7,15 @@
 # every value it does not flag as unknown equals the server's SELECT from
 # before the DELETE. At least 95 % of the deleted rows must come back. No
 # live row and no row that never existed may be listed.
-#   MyISAM, fixed-length records: deleted on a normal server. Records of
-#     variable length are not rebuilt: that table must say so and list
-#     nothing.
+#   MyISAM, fixed-length and variable-length records: deleted on a normal
+#     server. A deleted variable-length record keeps no flag bytes, NULL
+#     flags or first fields, and its surviving bytes often read more than
+#     one way: columns the readings disagree on are unknown, and a record
+#     they agree on no column of is reported (exit status 3), never
+#     guessed. At least 75 % of that table's deleted rows must come back;
+#     40 % of a table of longer rows (dyntext), some split over several
+#     blocks by updates: only the block that holds a record's end can be
+#     read, the blocks before it are reported.
 #   InnoDB before purge: deleted on a server started with
 #     innodb_force_recovery=2, which does not purge.
 #   InnoDB after purge: deleted on a normal server that is then made to
@@ -20,7 +26,7 @@
 # loaded into a fresh server, gives TABLE_deleted (no keys, every column
 # nullable) holding exactly the rows rows --deleted listed, the unknown
 # values NULL; the live tables are as the server had them; a table with no
-# deleted rows read (dynamic) gets no TABLE_deleted.
+# deleted rows read gets no TABLE_deleted.
 # Prints the share found per table.
 #
 # Usage: deleted_rows.sh QUARRIMEND-CLI
@@ -51,7 +57,7 @@ columns="id INT NOT NULL PRIMARY KEY, code CHAR(8) NOT NULL, qty SMALLINT NULL,
 fill="SELECT seq, CONCAT('c', seq), IF(seq % 7 = 0, NULL, seq % 1000), seq * 1.25,
   '2020-01-01' + INTERVAL seq MINUTE, IF(seq % 11 = 0, NULL, seq / 8), '2001-02-03' + INTERVAL seq DAY"
 doomed="id BETWEEN 200 AND 399 OR id % 10 = 3"
-tables="fixed dynamic inn inn_purged"
+tables="fixed dynamic dyntext inn inn_purged"
 
 qm_server_start "$work"
 qm_sql <<SQL || qm_fail "cannot make the tables"
@@ -65,14 +71,31 @@ INSERT INTO fixed $fill, IF(seq % 5 = 0, NULL, CONCAT('note ', seq)), CONCAT('ro
 INSERT INTO dynamic SELECT * FROM fixed;
 INSERT INTO inn SELECT id, code, qty, price, made, ratio, day, IF(note IS NULL, NULL, REPEAT(note, 5)), tag FROM fixed;
 INSERT INTO inn_purged SELECT * FROM inn;
+-- Longer rows, some split over several blocks by the updates that lengthen
+-- them; some shortened in place.
+CREATE TABLE dyntext (id INT NOT NULL PRIMARY KEY, title VARCHAR(100) NOT NULL, body TEXT NULL,
+  data BLOB NULL, tag VARCHAR(12) NOT NULL) ENGINE=MyISAM;
+INSERT INTO dyntext SELECT seq, CONCAT('title ', seq, REPEAT('x', seq % 37)),
+  IF(seq % 6 = 0, NULL, REPEAT(CONCAT('body ', seq, ' '), 1 + seq % 9)),
+  IF(seq % 4 = 0, NULL, UNHEX(REPEAT(LPAD(HEX(seq), 4, '0'), 1 + seq % 5))), CONCAT('row-', seq)
+  FROM seq_1_to_1000;
+UPDATE dyntext SET body = REPEAT(CONCAT('longer body ', id, ' '), 20) WHERE id % 9 = 4;
+UPDATE dyntext SET title = 'short' WHERE id % 13 = 5;
 SQL
+# The columns as rows --exact prints them: BLOBs in hexadecimal.
+columns_of() {
+  case $1 in
+    dyntext) echo "id, title, body, IF(data IS NULL, NULL, CONCAT('0x', HEX(data))) AS data, tag" ;;
+    *) echo "*" ;;
+  esac
+}
 for t in $tables; do
-  qm_query_to_file "$work/$t.deleted.tsv" "SELECT * FROM d.$t WHERE $doomed ORDER BY id"
-  qm_query_to_file "$work/$t.live.tsv" "SELECT * FROM d.$t WHERE NOT ($doomed) ORDER BY id"
+  qm_query_to_file "$work/$t.deleted.tsv" "SELECT $(columns_of "$t") FROM d.$t WHERE $doomed ORDER BY id"
+  qm_query_to_file "$work/$t.live.tsv" "SELECT $(columns_of "$t") FROM d.$t WHERE NOT ($doomed) ORDER BY id"
 done
 # MyISAM, and InnoDB with purge: deleted on this server; the purge is
 # waited for.
-qm_sql -e "DELETE FROM d.fixed WHERE $doomed; DELETE FROM d.dynamic WHERE $doomed;
+qm_sql -e "DELETE FROM d.fixed WHERE $doomed; DELETE FROM d.dynamic WHERE $doomed; DELETE FROM d.dyntext WHERE $doomed;
   DELETE FROM d.inn_purged WHERE $doomed; SET GLOBAL innodb_max_purge_lag_wait = 0" ||
   qm_fail "cannot delete"
 qm_server_stop
@@ -87,12 +110,10 @@ for t in $tables; do
   status=0
   "$cli" rows "$data" d "$t" --deleted --all --exact --format tsv >"$found" 2>"$work/$t.err" || status=$?
   [ -s "$work/$t.err" ] && echo "$t: $(cat "$work/$t.err")"
-  if [ "$t" = dynamic ]; then
-    [ "$status" -eq 3 ] && grep -q "variable-length records are not rebuilt" "$work/$t.err" &&
-      [ "$(wc -l <"$found")" -eq 1 ] || fail "dynamic: not reported as unread (status $status)"
-    continue
-  fi
-  if [ "$status" -ne 0 ]; then
+  # A deleted record of variable length whose bytes read more than one way
+  # is reported, not listed (exit status 3).
+  if [ "$status" -ne 0 ] && ! { [ "${t#dyn}" != "$t" ] && [ "$status" -eq 3 ] &&
+       grep -q "damaged records skipped" "$work/$t.err"; }; then
     fail "$t: rows --deleted failed: $(cat "$work/$t.err")"
     continue
   fi
@@ -126,9 +147,12 @@ for t in $tables; do
   echo "$t: $got of $total deleted rows found ($lost values flagged unknown), $bad wrong"
   [ "$bad" -eq 0 ] || fail "$t: $bad wrong rows or values"
   case $t in
-    inn_purged) ;;  # the purge leaves what it leaves; nothing may be invented
-    *) [ $((got * 100)) -ge $((total * 95)) ] || fail "$t: only $got of $total deleted rows found" ;;
+    inn_purged) least=0 ;;  # the purge leaves what it leaves; nothing may be invented
+    dynamic) least=75 ;;
+    dyntext) least=40 ;;  # split records: only the block with a record's end can be read
+    *) least=95 ;;
   esac
+  [ $((got * 100)) -ge $((total * least)) ] || fail "$t: only $got of $total deleted rows found"
   # The live rows are as they were.
   "$cli" rows "$data" d "$t" --all --exact --format tsv >"$work/$t.rows.tsv" ||
     fail "$t: its live rows cannot be read"
@@ -140,18 +164,23 @@ done
 scripts="$work/scripts"
 status=0
 "$cli" export "$data" --script "$scripts" --deleted d 2>"$work/export.err" || status=$?
-# The dynamic table's deleted rows are not read: the export says so.
-[ "$status" -eq 3 ] && grep -q "d.dynamic, deleted rows: none found; not read: .*not rebuilt" "$work/export.err" ||
+# Status 3 only for the variable-length tables' deleted records that were
+# reported.
+[ "$status" -eq 0 ] || { [ "$status" -eq 3 ] &&
+  ! grep -v "^Done:" "$work/export.err" | grep "skipped" |
+    grep -qv "^d\.dyn[a-z]*, deleted rows: [0-9]* rows into dyn[a-z]*_deleted; damaged parts skipped"; } ||
   fail "export --deleted: status $status, $(cat "$work/export.err")"
-grep -q "d.fixed, deleted rows: [0-9]* rows into fixed_deleted" "$work/export.err" ||
-  fail "export --deleted: no line for fixed's deleted rows: $(cat "$work/export.err")"
+for t in fixed dynamic dyntext; do
+  grep -q "d.$t, deleted rows: [0-9]* rows into ${t}_deleted" "$work/export.err" ||
+    fail "export --deleted: no line for $t's deleted rows: $(cat "$work/export.err")"
+done
 qm_server_start "$work/load"
 qm_sql <"$scripts/d.sql" >"$work/load.out" 2>&1 || fail "loading the script failed: $(head -c 2000 "$work/load.out")"
 # Without the last column (unknown_columns), sorted; the mariadb client's
 # batch form writes NULL as rows --exact --format tsv does.
 without_last() { awk -F '\t' -v OFS='\t' '{ NF--; print }' "$1" | LC_ALL=C sort; }
 for t in $tables; do
-  qm_query_to_file "$work/$t.loaded.tsv" "SELECT * FROM d.$t"
+  qm_query_to_file "$work/$t.loaded.tsv" "SELECT $(columns_of "$t") FROM d.$t"
   diff -q <(LC_ALL=C sort "$work/$t.live.tsv") <(LC_ALL=C sort "$work/$t.loaded.tsv") >/dev/null ||
     fail "$t: the exported live rows differ from the server's"
   listed=$(($(wc -l <"$work/$t.found.tsv") - 1))
@@ -163,7 +192,7 @@ for t in $tables; do
     continue
   fi
   [ "$exists" -eq 1 ] || { fail "$t: ${t}_deleted is missing"; continue; }
-  qm_query_to_file "$work/$t.deleted-loaded.tsv" "SELECT * FROM d.${t}_deleted"
+  qm_query_to_file "$work/$t.deleted-loaded.tsv" "SELECT $(columns_of "$t") FROM d.${t}_deleted"
   if ! diff <(without_last "$work/$t.found.tsv") <(LC_ALL=C sort "$work/$t.deleted-loaded.tsv") \
        >"$work/$t.deleted.diff"; then
     fail "$t: ${t}_deleted differs from the deleted rows listed: $(head -c 1000 "$work/$t.deleted.diff")"
