@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= 4) {
     const uint32_t number = qm::ByteView(data, size).u32le(0);
     const qm::CHARSETDEF& def = table.Lookup(number);
-    if (number != 0 && table.Contains(number) && table.FindCollation(def.collationName) == 0 && !def.collationName.empty())
+    // A name the file gives is found (as 0 only when a record numbered 0
+    // has it too).
+    if (table.Contains(number) && !def.collationName.empty() && table.FindCollation(def.collationName) == 0 &&
+        !table.Contains(0))
       __builtin_trap();
     (void)table.DefaultCollationOf(def.charsetName);
   }
