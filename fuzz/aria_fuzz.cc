@@ -5,8 +5,6 @@
 // (as the server writes one), whose walk must end, give every row one value
 // per column, page through the file from bookmarks that move forward and
 // report damage with what was wrong.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +13,7 @@
 #include "engine/byte_view.h"
 #include "engine/damage.h"
 #include "engine/file.h"
+#include "fuzz/support.h"
 #include "myisam/aria_index.h"
 #include "myisam/aria_rows.h"
 
@@ -75,13 +74,10 @@ void ParseIndex(const uint8_t* data, size_t size) {
 }
 
 void WalkDataFile(const uint8_t* data, size_t size) {
-  char path[] = "/tmp/qm_aria_fuzz_XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return;
-  bool written = write(fd, data, size) == static_cast<ssize_t>(size);
-  close(fd);
+  qm_fuzz::TempFile file(data, size, ".MAD");
+  const std::string& path = file.path();
   qm::File mad;
-  if (written && mad.Open(path)) {
+  if (file.ok() && mad.Open(path)) {
     qm::CollationTable collations;
     collations.Add(45, {1, 4, "utf8mb4_general_ci", "utf8mb4"});
     qm::TableDefinition def;
@@ -103,7 +99,6 @@ void WalkDataFile(const uint8_t* data, size_t size) {
       from = batch.next;
     }
   }
-  unlink(path);
 }
 
 }  // namespace

@@ -3,17 +3,14 @@
 // and the rest is the file. The walks must
 // end, give every row one value per column, page through the file from
 // bookmarks that move forward, and report damage only inside the file.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "engine/damage.h"
 #include "engine/file.h"
+#include "fuzz/support.h"
 #include "myisam/myisam_rows.h"
 
 namespace {
@@ -71,13 +68,10 @@ class CheckedSink : public qm::DamageSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  char path[] = "/tmp/qm_myd_fuzz_XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return 0;
-  bool written = write(fd, data + 1, size - 1) == static_cast<ssize_t>(size - 1);
-  close(fd);
+  qm_fuzz::TempFile file(data + 1, size - 1, ".MYD");
+  const std::string& path = file.path();
   qm::File myd;
-  if (written && myd.Open(path)) {
+  if (file.ok() && myd.Open(path)) {
     qm::CollationTable collations;
     collations.Add(8, {1, 1, "latin1_swedish_ci", "latin1"});
     qm::TableDefinition def;
@@ -99,6 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       from = batch.next;
     }
   }
-  unlink(path);
   return 0;
 }

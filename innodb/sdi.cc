@@ -81,8 +81,10 @@ std::vector<SdiRecord> ReadSdiRecords(const Tablespace& space, DamageSink* sink,
   };
   const uint32_t root = SdiRootPage(space);
   if (root == 0) {
-    // Reported at the header's root field when the file reaches it.
-    damage(space.pageCount() > 0 ? kSdiRootOffset : 0, DamageUnit::kTable,
+    // Reported at the header's root field when the file's page 0 holds it
+    // (a page of a compressed tablespace may be smaller).
+    const bool fieldInFile = space.pageCount() > 0 && kSdiRootOffset + 4 <= space.physicalPageSize();
+    damage(fieldInFile ? kSdiRootOffset : 0, DamageUnit::kTable,
            "the tablespace header names no page of table definitions (SDI)");
     return out;
   }

@@ -131,6 +131,12 @@ bool DecodeBytes(BitReader& in, const PackedTree& tree, uint8_t* to, size_t coun
   return true;
 }
 
+// n bytes of c at to; nothing for none (a record of fields of no length
+// has no storage: to is then null).
+void Fill(uint8_t* to, int c, size_t n) {
+  if (n) std::memset(to, c, n);
+}
+
 // Unpacks one field into to[0, length). Blob data goes to blobBytes from
 // *blobUsed on.
 bool UnpackField(BitReader& in, const PackedField& f, const PackedTree& tree, uint8_t* to, size_t length,
@@ -148,13 +154,13 @@ bool UnpackField(BitReader& in, const PackedField& f, const PackedTree& tree, ui
     case kPackedNormal: {
       if ((f.flags & kPackedSpaceFields) && f.type == kPackedNormal) {
         if (in.Bit()) {
-          std::memset(to, ' ', length);
+          Fill(to, ' ', length);
           return true;
         }
         return DecodeBytes(in, tree, to, length);
       }
       if (f.type == kPackedSkipZero && in.Bit()) {
-        std::memset(to, 0, length);
+        Fill(to, 0, length);
         return true;
       }
       size_t zeros = (f.flags & kPackedZeroFill) ? f.lengthBits : 0;
@@ -162,19 +168,19 @@ bool UnpackField(BitReader& in, const PackedField& f, const PackedTree& tree, ui
         *problem = "more zero bytes than the field holds";
         return false;
       }
-      std::memset(to + length - zeros, 0, zeros);
+      Fill(to + length - zeros, 0, zeros);
       return DecodeBytes(in, tree, to, length - zeros);
     }
     case kPackedSkipEndSpace:
     case kPackedSkipPreSpace: {
       if ((f.flags & kPackedSpaceFields) && in.Bit()) {
-        std::memset(to, ' ', length);
+        Fill(to, ' ', length);
         return true;
       }
       size_t spaces = 0;
       if ((!(f.flags & kPackedSelected) || in.Bit()) && !spaceCount(&spaces)) return false;
       const bool atEnd = f.type == kPackedSkipEndSpace;
-      std::memset(atEnd ? to + length - spaces : to, ' ', spaces);
+      Fill(atEnd ? to + length - spaces : to, ' ', spaces);
       return DecodeBytes(in, tree, atEnd ? to : to + spaces, length - spaces);
     }
     case kPackedConstant:
@@ -196,10 +202,10 @@ bool UnpackField(BitReader& in, const PackedField& f, const PackedTree& tree, ui
     }
     case kPackedZero:
     case kPackedCheck:
-      std::memset(to, 0, length);
+      Fill(to, 0, length);
       return true;
     case kPackedBlob: {
-      std::memset(to, 0, length);
+      Fill(to, 0, length);
       if (in.Bit()) return true;  // empty
       const size_t prefix = length >= 8 ? length - 8 : 0;
       const uint32_t n = in.Bits(f.lengthBits);
@@ -216,7 +222,7 @@ bool UnpackField(BitReader& in, const PackedField& f, const PackedTree& tree, ui
     }
     case kPackedVarchar: {
       const size_t prefix = length <= 256 ? 1 : 2;
-      std::memset(to, 0, length < prefix ? length : prefix);
+      Fill(to, 0, length < prefix ? length : prefix);
       if (length < prefix) return false;
       if (in.Bit()) return true;  // empty
       const uint32_t n = in.Bits(f.lengthBits);

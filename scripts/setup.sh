@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian 12) and builds the
 # project into build/ (and, with --sanitize, into build-asan/ with
-# AddressSanitizer and UndefinedBehaviorSanitizer).
+# AddressSanitizer and UndefinedBehaviorSanitizer). clang and its runtime
+# libraries (libFuzzer) are installed for the fuzz build (fuzz/README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +14,8 @@ packages=(build-essential cmake ninja-build pkg-config
           mariadb-plugin-provider-lzma mariadb-plugin-provider-bzip2
           mariadb-plugin-provider-snappy
           qt6-base-dev qt6-base-dev-tools
-          strace)
+          qt6-base-dev qt6-base-dev-tools
+          strace clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
