@@ -84,7 +84,7 @@ uint32_t DecodeBlockHeader(ByteView h, uint64_t offset, BlockInfo* info) {
 }
 
 bool UnpackDynamicRecord(ByteView packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
-                         std::vector<uint8_t>* record, std::vector<BlobData>* blobs) {
+                         std::vector<uint8_t>* record, std::vector<BlobData>* blobs, size_t* used) {
   blobs->clear();
   if (packed.size() < base.minPackLength) return false;
   size_t total = 0;
@@ -176,6 +176,7 @@ bool UnpackDynamicRecord(ByteView packed, const MyiBaseInfo& base, const std::ve
       ++flagByte;
     }
   }
+  if (used) *used = p;
   return true;
 }
 

@@ -55,6 +55,10 @@ uint64_t Forward(uint64_t at, uint64_t next) {
 
 enum class ChainResult { kRecord, kBroken, kTooLong };
 
+// A table made with CHECKSUM=1 keeps a checksum byte after each record's
+// fields.
+constexpr size_t kRecordChecksumBytes = 1;
+
 // The shortest block MyISAM leaves when it deletes a record: the header of a
 // deleted block (type, length, next and previous links).
 constexpr uint64_t kMinDeletedBlock = 20;
@@ -167,10 +171,16 @@ void MyisamRowSource::Walk(uint64_t start, uint64_t end, RowBatch* batch) {
     // Deleting a variable-length record writes over its block header and
     // the flag bytes that say how its fields were packed.
     Damage(0, DamageUnit::kTable, "deleted rows of tables with variable-length records are not rebuilt");
-  } else if (myi_.format == RecordFormat::Dynamic) {
-    WalkDynamicRecords(start, end, batch);
-  } else if (myi_.format == RecordFormat::Fixed) {
-    WalkFixedRecords(start, end, batch);
+  } else if (myi_.format == RecordFormat::Dynamic || myi_.format == RecordFormat::Fixed) {
+    if (myi_.format == RecordFormat::Dynamic) WalkDynamicRecords(start, end, batch);
+    else WalkFixedRecords(start, end, batch);
+    // The state of a table closed since it last changed names the length
+    // of its data file: a shorter file lost its end.
+    const uint64_t fileLength = myd_.Length();
+    if (!batch->more && !deleted && end >= fileLength && myi_.stateClosed && myi_.stateDataLength > fileLength)
+      Damage(fileLength, DamageUnit::kRecord,
+             "the data file ends at byte " + std::to_string(fileLength) +
+                 "; the index file (.MYI) says it is " + std::to_string(myi_.stateDataLength) + " bytes long");
   } else if (packed_ && !deleted) {  // a compressed table keeps no deleted records
     WalkPackedRecords(start, end, batch);
   }
@@ -310,15 +320,29 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch*
     }
     const BlockInfo& info = step.info;
     const uint32_t flags = step.flags;
-    const uint64_t after = step.next;
+    uint64_t after = step.next;
     bool ok = false;
     if ((flags & kBlockLast) && info.dataLength == info.recordLength) {
-      // The whole record in one block: unpack it where it lies.
+      // The whole record in one block: unpack it where it lies. A length
+      // the record does not fill, or one past the end of the file, is
+      // damage of the header itself: the next block is looked for right
+      // after the record's fields, or after the header, not where the
+      // length points. So is the length of a record that does not unpack,
+      // unless a block starts where it points.
       ByteView data = window.View(info.dataPosition, info.dataLength);
+      size_t used = 0;
       if (data.size() != info.dataLength) {
         Damage(o, DamageUnit::kRecord, "record runs past the end of the file");
-      } else if (!(ok = UnpackDynamicRecord(data, myi_.base, myi_.fields, &record, &blobs))) {
+        after = Forward(o, 0);
+      } else if (!(ok = UnpackDynamicRecord(data, myi_.base, myi_.fields, &record, &blobs, &used))) {
         Damage(o, DamageUnit::kRecord, "record does not unpack");
+        if (after < fileLength && StepAt(window, after, fileLength).kind == BlockStep::kUnreadable)
+          after = Forward(o, 0);
+      } else if (used + kRecordChecksumBytes < info.dataLength) {
+        Damage(o, DamageUnit::kRecord,
+               "block length " + std::to_string(info.dataLength) + " is longer than the record (" +
+                   std::to_string(used) + " bytes)");
+        after = Forward(o, (info.dataPosition + used + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment);
       }
     } else {
       ChainResult r = gather(o, info);

@@ -12,7 +12,8 @@ packages=(build-essential cmake ninja-build pkg-config
           mariadb-plugin-provider-lz4 mariadb-plugin-provider-lzo
           mariadb-plugin-provider-lzma mariadb-plugin-provider-bzip2
           mariadb-plugin-provider-snappy
-          qt6-base-dev qt6-base-dev-tools)
+          qt6-base-dev qt6-base-dev-tools
+          python3 time)
 
 missing=()
 for p in "${packages[@]}"; do
