@@ -73,22 +73,47 @@ struct BlockStep {
   uint64_t next = 0;  // always after the offset
 };
 
+// Whether a block header decoded at o can be one: a known type, and for a
+// deleted block a length no shorter than its own header nor longer than the
+// file, and links to the next and previous deleted blocks that are block
+// positions in the file or the end of the list.
+bool HeaderFits(MydWindow& window, uint32_t flags, const BlockInfo& info, uint64_t o, uint64_t fileLength) {
+  if (flags & kBlockError) return false;
+  if (!(flags & kBlockDeleted)) return true;
+  if (info.blockLength < kMinDeletedBlock || info.blockLength > fileLength - o) return false;
+  const ByteView header = window.View(o, kMinDeletedBlock);
+  for (size_t at : {size_t{4}, size_t{12}}) {
+    const uint64_t link = header.u64be(at);
+    if (link != ~uint64_t{0} && (link >= fileLength || link % kBlockAlignment != 0)) return false;
+  }
+  return true;
+}
+
+// Whether a block can start at o: the end of the file, or a header that fits.
+bool BlockCanStart(MydWindow& window, uint64_t o, uint64_t fileLength) {
+  if (o >= fileLength) return o == fileLength;
+  BlockInfo info;
+  const uint32_t flags = DecodeBlockHeader(window.View(o, kBlockHeaderRead), o, &info);
+  return HeaderFits(window, flags, info, o, fileLength);
+}
+
 BlockStep StepAt(MydWindow& window, uint64_t o, uint64_t fileLength) {
   BlockStep s;
   s.flags = DecodeBlockHeader(window.View(o, kBlockHeaderRead), o, &s.info);
-  if ((s.flags & kBlockError) ||
-      ((s.flags & kBlockDeleted) && (s.info.blockLength < kMinDeletedBlock || s.info.blockLength > fileLength - o))) {
-    // No block starts here (a deleted block is never shorter than its own
-    // header, nor longer than the file): the next one is looked for at the
-    // next boundary.
+  // Deleted space, or a later block of a split record, is stepped over,
+  // when the next block can start where it ends: its length is believed
+  // only then.
+  const bool start = (s.flags & kBlockFirst) && !(s.flags & (kBlockDeleted | kBlockOutOfSequence));
+  const uint64_t after = Forward(o, s.info.dataPosition + s.info.blockLength);
+  if (!HeaderFits(window, s.flags, s.info, o, fileLength) || (!start && !BlockCanStart(window, after, fileLength))) {
+    // No block starts here: the next one is looked for at the next
+    // boundary.
     s.kind = BlockStep::kUnreadable;
     s.next = Forward(o, 0);
     return s;
   }
-  // Deleted space, or a later block of a split record, is stepped over.
-  const bool start = (s.flags & kBlockFirst) && !(s.flags & (kBlockDeleted | kBlockOutOfSequence));
   s.kind = start ? BlockStep::kRecordStart : BlockStep::kPassed;
-  s.next = Forward(o, s.info.dataPosition + s.info.blockLength);
+  s.next = after;
   return s;
 }
 
@@ -336,8 +361,7 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch*
         after = Forward(o, 0);
       } else if (!(ok = UnpackDynamicRecord(data, myi_.base, myi_.fields, &record, &blobs, &used))) {
         Damage(o, DamageUnit::kRecord, "record does not unpack");
-        if (after < fileLength && StepAt(window, after, fileLength).kind == BlockStep::kUnreadable)
-          after = Forward(o, 0);
+        if (!BlockCanStart(window, after, fileLength)) after = Forward(o, 0);
       } else if (used + kRecordChecksumBytes < info.dataLength) {
         Damage(o, DamageUnit::kRecord,
                "block length " + std::to_string(info.dataLength) + " is longer than the record (" +
@@ -353,6 +377,7 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch*
         Damage(o, DamageUnit::kRecord,
                r == ChainResult::kTooLong ? "a block holds more than its record's length"
                                           : "the record's chain of blocks is broken");
+        if (!BlockCanStart(window, after, fileLength)) after = Forward(o, 0);
       }
     }
     if (ok) {

@@ -548,7 +548,8 @@ def run_copy(fixture, number):
     note("export", run_command(args, [args.cli, "export", folder, "--script", export, DATABASE],
                                folder + ".export.out"))
     out.seconds = time.monotonic() - started
-    failed = out.crashes or out.hangs or out.wrong or out.silent_loss or out.collateral
+    failed = out.crashes or out.hangs or out.wrong or out.silent_loss or out.collateral or \
+        out.recovered < out.expected
     if failed and args.keep:
         shutil.move(folder, os.path.join(args.keep, f"copy-{number}"))
     else:

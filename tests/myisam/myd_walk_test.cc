@@ -388,6 +388,13 @@ TEST_F(WalkTest, DynamicBlockChains) {
        }(), {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
       {"a type byte above 13", std::string("\x0E\x01\x02\x03", 4) + good, {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
       {"a header cut by the end of the file", good + "\x05", {"7|ok|"}, {{DamageUnit::kRecord, afterGood}}},
+      // A block passed over is believed only when a block can start where it
+      // ends, and a deleted block only with links that are positions.
+      {"a deleted block whose links are no positions", std::string(1, '\0') + Be(40, 3) + std::string(36, 'x') + good,
+       {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
+      {"a continuation block whose length ends inside a record", good + "\x07" + Be(15, 2) + "xxxxx" + good,
+       {"7|ok|", "7|ok|"}, {{DamageUnit::kRecord, afterGood}}},
+      {"a continuation block ending at a record", good + "\x07" + Be(5, 2) + "xxxxx" + good, {"7|ok|", "7|ok|"}, {}},
       // The length is not believed: the bytes after the header are looked at
       // for the next block.
       {"data running past the end of the file", good + "\x01" + Be(100, 2) + "abc", {"7|ok|"},

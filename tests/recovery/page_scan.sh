@@ -4,6 +4,7 @@
 #   links    the next-page links of three leaf pages cut
 #   levels   the same, and a page of the level above the leaves zeroed
 #   leaf     the same as levels, and one leaf page zeroed as well
+#   root     (on a fresh copy) the clustered index root zeroed
 # For each copy,
 #   quarrimend-cli rows DATA d big --scan --all --exact --format tsv
 # must give every row of every leaf page left whole, each once, equal to the
@@ -105,6 +106,11 @@ check levels 0 --scan
 check levels 0 ""
 zero_page "$ibd" "$victim"
 check leaf "$victim_rows" --scan
+# A copy whose clustered index root alone is zeroed: every row, by the
+# page scan the tool takes on by itself.
+cp "$work/big.ibd.orig" "$ibd"
+zero_page "$ibd" 3
+check root 0 ""
 
 if [ "$failures" -ne 0 ]; then
   echo "page_scan: $failures failures" >&2
