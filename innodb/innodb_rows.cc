@@ -404,7 +404,8 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
              "the clustered index root (page " + std::to_string(root) + ") leads to no leaf page");
       return false;
     }
-    Damage(space_.PageOffset(root), DamageUnit::kPage,
+    // The walk of the levels has reported the damage it met.
+    Damage(space_.PageOffset(root), damageOnOpening_ ? DamageUnit::kNote : DamageUnit::kPage,
            "the clustered index root (page " + std::to_string(root) +
                ") leads to no leaf page: the rows were read from every leaf page of index " +
                std::to_string(indexId) + ", in page order");
