@@ -73,13 +73,19 @@ struct BlockStep {
   uint64_t next = 0;  // always after the offset
 };
 
-// Whether a block header decoded at o can be one: a known type, and for a
-// deleted block a length no shorter than its own header nor longer than the
-// file, and links to the next and previous deleted blocks that are block
-// positions in the file or the end of the list.
+// The most bytes a block leaves unused after its part of a record: MyISAM
+// splits a block longer than the part by 24 bytes or more (the rest becomes
+// a deleted block), and the header of a block with unused bytes takes 4 or 5.
+constexpr uint32_t kMaxUnusedBytes = 20;
+
+// Whether a block header decoded at o can be one: a known type, no more
+// unused bytes than a block keeps, and for a deleted block a length no
+// shorter than its own header nor longer than the file, and links to the
+// next and previous deleted blocks that are block positions in the file or
+// the end of the list.
 bool HeaderFits(MydWindow& window, uint32_t flags, const BlockInfo& info, uint64_t o, uint64_t fileLength) {
   if (flags & kBlockError) return false;
-  if (!(flags & kBlockDeleted)) return true;
+  if (!(flags & kBlockDeleted)) return info.blockLength - info.dataLength <= kMaxUnusedBytes;
   if (info.blockLength < kMinDeletedBlock || info.blockLength > fileLength - o) return false;
   const ByteView header = window.View(o, kMinDeletedBlock);
   for (size_t at : {size_t{4}, size_t{12}}) {

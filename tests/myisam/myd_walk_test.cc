@@ -392,6 +392,12 @@ TEST_F(WalkTest, DynamicBlockChains) {
       // ends, and a deleted block only with links that are positions.
       {"a deleted block whose links are no positions", std::string(1, '\0') + Be(40, 3) + std::string(36, 'x') + good,
        {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
+      // A record block with more unused bytes than a block keeps: its length
+      // is not believed, and the record after it is found.
+      {"an unused count of 21", "\x03" + Be(9, 2) + "\x15" + Packed(5, "no", "") + std::string(3, 'x') + good,
+       {"7|ok|"}, {{DamageUnit::kRecord, 0}, {DamageUnit::kRecord, 4}, {DamageUnit::kRecord, 8}}},
+      {"an unused count of 19", "\x03" + Be(9, 2) + "\x13" + good.substr(3) + std::string(19, 'x') + good,
+       {"7|ok|", "7|ok|"}, {}},
       {"a continuation block whose length ends inside a record", good + "\x07" + Be(15, 2) + "xxxxx" + good,
        {"7|ok|", "7|ok|"}, {{DamageUnit::kRecord, afterGood}}},
       {"a continuation block ending at a record", good + "\x07" + Be(5, 2) + "xxxxx" + good, {"7|ok|", "7|ok|"}, {}},
