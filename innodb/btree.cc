@@ -22,10 +22,21 @@ void ReportTo(DamageSink* sink, const std::string& file, uint64_t offset, Damage
   sink->Report(event);
 }
 
-// Why page is no leaf of index indexId (0: of any index); empty when it is one.
-std::string LeafProblem(ByteView page, uint64_t indexId) {
+// Why the page at number is not the page its header says (a page copied
+// over another, or written to the wrong place); empty when it is.
+std::string MisplacedProblem(ByteView page, uint32_t number) {
+  const uint32_t stored = ReadFilHeader(page).pageNumber;
+  if (stored == number) return std::string();
+  return "the page says it is page " + std::to_string(stored) + " (written over or misplaced)";
+}
+
+// Why page number is no leaf of index indexId (0: of any index); empty when
+// it is one.
+std::string LeafProblem(ByteView page, uint32_t number, uint64_t indexId) {
   const uint16_t type = ReadFilHeader(page).pageType;
   if (!IsIndexPageType(type)) return "not an index leaf page (type " + std::to_string(type) + ")";
+  std::string misplaced = MisplacedProblem(page, number);
+  if (!misplaced.empty()) return misplaced;
   IndexPageHeader index = ReadIndexPageHeader(page);
   if (index.level != 0) return "not an index leaf page (level " + std::to_string(index.level) + ")";
   if (indexId != 0 && index.indexId != indexId)
@@ -33,11 +44,13 @@ std::string LeafProblem(ByteView page, uint64_t indexId) {
   return std::string();
 }
 
-// Why page is no internal page of index indexId below parentLevel; empty
-// when it is one (or a leaf: level 0).
-std::string NodeProblem(ByteView page, uint64_t indexId, uint32_t parentLevel) {
+// Why page number is no internal page of index indexId below parentLevel;
+// empty when it is one (or a leaf: level 0).
+std::string NodeProblem(ByteView page, uint32_t number, uint64_t indexId, uint32_t parentLevel) {
   const uint16_t type = ReadFilHeader(page).pageType;
   if (!IsIndexPageType(type)) return "not an index page (type " + std::to_string(type) + ")";
+  std::string misplaced = MisplacedProblem(page, number);
+  if (!misplaced.empty()) return misplaced;
   IndexPageHeader index = ReadIndexPageHeader(page);
   if (index.indexId != indexId) return "page of another index (id " + std::to_string(index.indexId) + ")";
   if (index.level >= parentLevel)
@@ -77,7 +90,7 @@ uint32_t BackThroughUnlisted(const Tablespace& space, uint32_t page, uint64_t in
     }
     space.ReadPage(previous, &buffer);
     ByteView view(buffer);
-    if (!LeafProblem(view, indexId).empty()) break;
+    if (!LeafProblem(view, previous, indexId).empty()) break;
     last = previous;
     previous = ReadFilHeader(view).previousPage;
   }
@@ -196,7 +209,7 @@ LeafOrder ListLeafPages(const Tablespace& space, uint32_t root, const CompactInd
     space.ReadPage(pending.page, &buffer, &problem);
     ByteView view(buffer);
     const uint64_t at = space.PageOffset(pending.page);
-    if (problem.empty()) problem = NodeProblem(view, indexId, pending.parentLevel);
+    if (problem.empty()) problem = NodeProblem(view, pending.page, indexId, pending.parentLevel);
     if (!problem.empty()) {
       ReportTo(sink, fileName, at, DamageUnit::kPage, std::move(problem));
       complete = false;
@@ -341,7 +354,7 @@ LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) 
   space_.ReadPage(page, &buffer_, &readProblem);
   ByteView view(buffer_);
   const FilHeader fil = ReadFilHeader(view);
-  std::string problem = readProblem.empty() ? LeafProblem(view, indexId_) : readProblem;
+  std::string problem = readProblem.empty() ? LeafProblem(view, page, indexId_) : readProblem;
   if (!problem.empty()) {
     // A page that no list names and a link leads to is not taken for a
     // damaged leaf: the link is broken. So is, without a list, a link to

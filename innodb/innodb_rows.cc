@@ -407,9 +407,25 @@ bool InnoDbRowSource::Start(const std::string& ibdPath, const SystemTablespace* 
     // the walk starts at the first leaf the levels above name.
     leaf = leaves_.first();
   } else if (leaf == 0) {
-    Damage(space_.PageOffset(root), DamageUnit::kTable,
-           "the clustered index root (page " + std::to_string(root) + ") leads to no leaf page");
-    return false;
+    // The root is damaged: the leaves are looked for among all pages, by
+    // the index id the dictionary gives, else by their records' fit to the
+    // table's columns.
+    FindFieldless();
+    uint64_t indexId = entry && haveSystem ? system->FindClusteredIndexId(id) : 0;
+    if (indexId == 0) indexId = FindIndexByLayout();
+    if (indexId == 0) {
+      Damage(space_.PageOffset(root), DamageUnit::kTable,
+             "the clustered index root (page " + std::to_string(root) + ") leads to no leaf page");
+      return false;
+    }
+    // The walk of the levels has reported the damage it met.
+    Damage(space_.PageOffset(root), damageOnOpening_ ? DamageUnit::kNote : DamageUnit::kPage,
+           "the clustered index root (page " + std::to_string(root) +
+               ") leads to no leaf page: the rows were read from every leaf page of index " +
+               std::to_string(indexId) + ", in page order");
+    scanIndexId_ = indexId;
+    scan_ = true;
+    return true;
   }
   firstLeaf_ = leaf;
   if (!leaves_.complete()) {

@@ -55,6 +55,12 @@ uint32_t SystemTablespace::FindClusteredIndexRoot(uint64_t tableId) const {
   return 0;
 }
 
+uint64_t SystemTablespace::FindClusteredIndexId(uint64_t tableId) const {
+  for (const SysIndexEntry& i : dictionary_.indexes)
+    if (i.tableId == tableId && (i.type & kIndexClustered)) return i.indexId;
+  return 0;
+}
+
 ClusteredFields DescribeColumnsFromDefinition(const TableDefinition& def, const CollationTable& collations) {
   ClusteredFields out;
   for (const COLUMNDEF& column : def.m_columns) {

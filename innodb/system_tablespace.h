@@ -39,6 +39,8 @@ class SystemTablespace {
   const SysTableEntry* FindSysTable(uint64_t tableId) const;
   // The root page of a table's clustered index; 0 when not found.
   uint32_t FindClusteredIndexRoot(uint64_t tableId) const;
+  // The id of the table's clustered index; 0 when the dictionary lists none.
+  uint64_t FindClusteredIndexId(uint64_t tableId) const;
 
  private:
   File file_;

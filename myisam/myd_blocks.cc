@@ -151,7 +151,7 @@ bool UnpackField(const MyiFieldDef& f, bool packedAway, ByteView packed, size_t*
 }
 
 bool UnpackDynamicRecord(ByteView packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
-                         std::vector<uint8_t>* record, std::vector<BlobData>* blobs) {
+                         std::vector<uint8_t>* record, std::vector<BlobData>* blobs, size_t* used) {
   blobs->clear();
   if (packed.size() < base.minPackLength) return false;
   size_t total = 0;
@@ -190,6 +190,7 @@ bool UnpackDynamicRecord(ByteView packed, const MyiBaseInfo& base, const std::ve
       }
     }
   }
+  if (used) *used = p;
   return true;
 }
 

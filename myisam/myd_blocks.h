@@ -70,9 +70,10 @@ bool UnpackField(const MyiFieldDef& f, bool packedAway, ByteView packed, size_t*
 // Unpacks a packed record into the unpacked record layout (null-flag bytes
 // first, every field at its full length; BLOB fields hold their length
 // prefix, their data is listed in *blobs and points into packed). False when
-// the record does not fit its field definitions.
+// the record does not fit its field definitions. *used (when given) is set to
+// the bytes of packed the fields took.
 bool UnpackDynamicRecord(ByteView packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
-                         std::vector<uint8_t>* record, std::vector<BlobData>* blobs);
+                         std::vector<uint8_t>* record, std::vector<BlobData>* blobs, size_t* used = nullptr);
 
 }  // namespace qm
 

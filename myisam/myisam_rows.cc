@@ -56,6 +56,10 @@ uint64_t Forward(uint64_t at, uint64_t next) {
 
 enum class ChainResult { kRecord, kBroken, kTooLong };
 
+// A table made with CHECKSUM=1 keeps a checksum byte after each record's
+// fields.
+constexpr size_t kRecordChecksumBytes = 1;
+
 // The shortest block MyISAM leaves when it deletes a record: the header of a
 // deleted block (type, length, next and previous links).
 constexpr uint64_t kMinDeletedBlock = 20;
@@ -70,22 +74,53 @@ struct BlockStep {
   uint64_t next = 0;  // always after the offset
 };
 
+// The most bytes a block leaves unused after its part of a record: MyISAM
+// splits a block longer than the part by 24 bytes or more (the rest becomes
+// a deleted block), and the header of a block with unused bytes takes 4 or 5.
+constexpr uint32_t kMaxUnusedBytes = 20;
+
+// Whether a block header decoded at o can be one: a known type, no more
+// unused bytes than a block keeps, and for a deleted block a length no
+// shorter than its own header nor longer than the file, and links to the
+// next and previous deleted blocks that are block positions in the file or
+// the end of the list.
+bool HeaderFits(MydWindow& window, uint32_t flags, const BlockInfo& info, uint64_t o, uint64_t fileLength) {
+  if (flags & kBlockError) return false;
+  if (!(flags & kBlockDeleted)) return info.blockLength - info.dataLength <= kMaxUnusedBytes;
+  if (info.blockLength < kMinDeletedBlock || info.blockLength > fileLength - o) return false;
+  const ByteView header = window.View(o, kMinDeletedBlock);
+  for (size_t at : {size_t{4}, size_t{12}}) {
+    const uint64_t link = header.u64be(at);
+    if (link != ~uint64_t{0} && (link >= fileLength || link % kBlockAlignment != 0)) return false;
+  }
+  return true;
+}
+
+// Whether a block can start at o: the end of the file, or a header that fits.
+bool BlockCanStart(MydWindow& window, uint64_t o, uint64_t fileLength) {
+  if (o >= fileLength) return o == fileLength;
+  BlockInfo info;
+  const uint32_t flags = DecodeBlockHeader(window.View(o, kBlockHeaderRead), o, &info);
+  return HeaderFits(window, flags, info, o, fileLength);
+}
+
 BlockStep StepAt(MydWindow& window, uint64_t o, uint64_t fileLength) {
   BlockStep s;
   s.flags = DecodeBlockHeader(window.View(o, kBlockHeaderRead), o, &s.info);
-  if ((s.flags & kBlockError) ||
-      ((s.flags & kBlockDeleted) && (s.info.blockLength < kMinDeletedBlock || s.info.blockLength > fileLength - o))) {
-    // No block starts here (a deleted block is never shorter than its own
-    // header, nor longer than the file): the next one is looked for at the
-    // next boundary.
+  // Deleted space, or a later block of a split record, is stepped over,
+  // when the next block can start where it ends: its length is believed
+  // only then.
+  const bool start = (s.flags & kBlockFirst) && !(s.flags & (kBlockDeleted | kBlockOutOfSequence));
+  const uint64_t after = Forward(o, s.info.dataPosition + s.info.blockLength);
+  if (!HeaderFits(window, s.flags, s.info, o, fileLength) || (!start && !BlockCanStart(window, after, fileLength))) {
+    // No block starts here: the next one is looked for at the next
+    // boundary.
     s.kind = BlockStep::kUnreadable;
     s.next = Forward(o, 0);
     return s;
   }
-  // Deleted space, or a later block of a split record, is stepped over.
-  const bool start = (s.flags & kBlockFirst) && !(s.flags & (kBlockDeleted | kBlockOutOfSequence));
   s.kind = start ? BlockStep::kRecordStart : BlockStep::kPassed;
-  s.next = Forward(o, s.info.dataPosition + s.info.blockLength);
+  s.next = after;
   return s;
 }
 
@@ -166,10 +201,16 @@ void MyisamRowSource::Walk(uint64_t start, uint64_t end, RowBatch* batch) {
   const bool deleted = selection_ == RowSelection::kDeleted;
   if (myi_.format == RecordFormat::Dynamic && deleted) {
     WalkDeletedDynamicRecords(start, end, batch);
-  } else if (myi_.format == RecordFormat::Dynamic) {
-    WalkDynamicRecords(start, end, batch);
-  } else if (myi_.format == RecordFormat::Fixed) {
-    WalkFixedRecords(start, end, batch);
+  } else if (myi_.format == RecordFormat::Dynamic || myi_.format == RecordFormat::Fixed) {
+    if (myi_.format == RecordFormat::Dynamic) WalkDynamicRecords(start, end, batch);
+    else WalkFixedRecords(start, end, batch);
+    // The state of a table closed since it last changed names the length
+    // of its data file: a shorter file lost its end.
+    const uint64_t fileLength = myd_.Length();
+    if (!batch->more && !deleted && end >= fileLength && myi_.stateClosed && myi_.stateDataLength > fileLength)
+      Damage(fileLength, DamageUnit::kRecord,
+             "the data file ends at byte " + std::to_string(fileLength) +
+                 "; the index file (.MYI) says it is " + std::to_string(myi_.stateDataLength) + " bytes long");
   } else if (packed_ && !deleted) {  // a compressed table keeps no deleted records
     WalkPackedRecords(start, end, batch);
   }
@@ -302,15 +343,28 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch*
     }
     const BlockInfo& info = step.info;
     const uint32_t flags = step.flags;
-    const uint64_t after = step.next;
+    uint64_t after = step.next;
     bool ok = false;
     if ((flags & kBlockLast) && info.dataLength == info.recordLength) {
-      // The whole record in one block: unpack it where it lies.
+      // The whole record in one block: unpack it where it lies. A length
+      // the record does not fill, or one past the end of the file, is
+      // damage of the header itself: the next block is looked for right
+      // after the record's fields, or after the header, not where the
+      // length points. So is the length of a record that does not unpack,
+      // unless a block starts where it points.
       ByteView data = window.View(info.dataPosition, info.dataLength);
+      size_t used = 0;
       if (data.size() != info.dataLength) {
         Damage(o, DamageUnit::kRecord, "record runs past the end of the file");
-      } else if (!(ok = UnpackDynamicRecord(data, myi_.base, myi_.fields, &record, &blobs))) {
+        after = Forward(o, 0);
+      } else if (!(ok = UnpackDynamicRecord(data, myi_.base, myi_.fields, &record, &blobs, &used))) {
         Damage(o, DamageUnit::kRecord, "record does not unpack");
+        if (!BlockCanStart(window, after, fileLength)) after = Forward(o, 0);
+      } else if (used + kRecordChecksumBytes < info.dataLength) {
+        Damage(o, DamageUnit::kRecord,
+               "block length " + std::to_string(info.dataLength) + " is longer than the record (" +
+                   std::to_string(used) + " bytes)");
+        after = Forward(o, (info.dataPosition + used + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment);
       }
     } else {
       ChainResult r = gather(o, info);
@@ -321,6 +375,7 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch*
         Damage(o, DamageUnit::kRecord,
                r == ChainResult::kTooLong ? "a block holds more than its record's length"
                                           : "the record's chain of blocks is broken");
+        if (!BlockCanStart(window, after, fileLength)) after = Forward(o, 0);
       }
     }
     if (ok) {

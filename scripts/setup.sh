@@ -14,7 +14,7 @@ packages=(build-essential cmake ninja-build pkg-config
           mariadb-plugin-provider-lzma mariadb-plugin-provider-bzip2
           mariadb-plugin-provider-snappy
           qt6-base-dev qt6-base-dev-tools
-          strace clang libclang-rt-14-dev)
+          strace clang libclang-rt-14-dev python3 time)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -142,6 +142,13 @@ TEST_F(DamageCliTest, InnoDbWalkGoesOnPastDamagedPages) {
          return size_t{0};
        },
        "1 damaged page skipped"},
+      // No walk down from the root: every leaf page of the index is read.
+      {"a zeroed clustered index root", "seq",
+       [](Ibd& ibd) {
+         std::fill(ibd.bytes.begin() + 3 * kInnoPageSize, ibd.bytes.begin() + 4 * kInnoPageSize, '\0');
+         return size_t{0};
+       },
+       "leads to no leaf page: the rows were read from every leaf page of index"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,13 +190,6 @@ TEST_F(DamageCliTest, TablesThatCannotBeReadSaySo) {
       {"an InnoDB table without a tablespace", "innodb_rows", "rows_2500",
        [](DamageCliTest& t) { std::filesystem::remove(t.Path("rows_2500.ibd")); },
        "no tablespace holds the table"},
-      {"a zeroed clustered index root", "innodb_rows", "seq",
-       [](DamageCliTest& t) {
-         Ibd ibd = t.ReadIbd("seq");
-         std::fill(ibd.bytes.begin() + 3 * kInnoPageSize, ibd.bytes.begin() + 4 * kInnoPageSize, '\0');
-         t.WriteIbd("seq", ibd);
-       },
-       "leads to no leaf page"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

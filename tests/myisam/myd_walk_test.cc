@@ -216,6 +216,40 @@ TEST_F(WalkTest, FixedRecordValuesNullsAndDeletedRecords) {
   EXPECT_TRUE(damage_.empty());
 }
 
+// A data file shorter than the state of its closed table says lost its end:
+// the walk reports it where the file ends, in either record format.
+TEST_F(WalkTest, DataFileShorterThanTheStateSays) {
+  struct Case {
+    const char* what;
+    bool dynamic;
+    uint64_t stated;
+    bool closed;
+    std::vector<Damaged> damage;
+  } cases[] = {
+      {"fixed, cut", false, 27, true, {{DamageUnit::kRecord, 18}}},
+      {"fixed, whole", false, 18, true, {}},
+      {"fixed, table left open: the state may be behind", false, 27, false, {}},
+      {"dynamic, cut", true, 100, true, {{DamageUnit::kRecord, 24}}},
+      {"dynamic, whole", true, 24, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file;
+    if (c.dynamic) {
+      DynamicTable();
+      file = Whole(Packed(7, "ok", "")) + Whole(Packed(8, "no", ""));
+    } else {
+      FixedTable();
+      file = FixedRecord(0x01, 1, 2, 3) + FixedRecord(0x01, 4, 5, 6);
+    }
+    myi_.stateDataLength = c.stated;
+    myi_.stateClosed = c.closed;
+    Read(file);
+    EXPECT_EQ(batch_.rows.size(), 2u);
+    EXPECT_EQ(DamageSeen(), c.damage);
+  }
+}
+
 TEST_F(WalkTest, FixedBatchesAndBookmarks) {
   struct Case {
     size_t records;
@@ -388,8 +422,35 @@ TEST_F(WalkTest, DynamicBlockChains) {
        }(), {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
       {"a type byte above 13", std::string("\x0E\x01\x02\x03", 4) + good, {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
       {"a header cut by the end of the file", good + "\x05", {"7|ok|"}, {{DamageUnit::kRecord, afterGood}}},
+      // A block passed over is believed only when a block can start where it
+      // ends, and a deleted block only with links that are positions.
+      {"a deleted block whose links are no positions", std::string(1, '\0') + Be(40, 3) + std::string(36, 'x') + good,
+       {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
+      // A record block with more unused bytes than a block keeps: its length
+      // is not believed, and the record after it is found.
+      {"an unused count of 21", "\x03" + Be(9, 2) + "\x15" + Packed(5, "no", "") + std::string(3, 'x') + good,
+       {"7|ok|"}, {{DamageUnit::kRecord, 0}, {DamageUnit::kRecord, 4}, {DamageUnit::kRecord, 8}}},
+      {"an unused count of 19", "\x03" + Be(9, 2) + "\x13" + good.substr(3) + std::string(19, 'x') + good,
+       {"7|ok|", "7|ok|"}, {}},
+      {"a continuation block whose length ends inside a record", good + "\x07" + Be(15, 2) + "xxxxx" + good,
+       {"7|ok|", "7|ok|"}, {{DamageUnit::kRecord, afterGood}}},
+      {"a continuation block ending at a record", good + "\x07" + Be(5, 2) + "xxxxx" + good, {"7|ok|", "7|ok|"}, {}},
+      // The length is not believed: the bytes after the header are looked at
+      // for the next block.
       {"data running past the end of the file", good + "\x01" + Be(100, 2) + "abc", {"7|ok|"},
-       {{DamageUnit::kRecord, afterGood}}},
+       {{DamageUnit::kRecord, afterGood}, {DamageUnit::kRecord, afterGood + 4}}},
+      {"a length past the end of the file before a whole record", "\x01" + Be(1000, 2) + good.substr(3) + good,
+       {"7|ok|"}, {{DamageUnit::kRecord, 0}, {DamageUnit::kRecord, 4}}},
+      // A record the length does not fit: the walk goes on after its fields,
+      // not past the records its length covers.
+      {"a length longer than the record", "\x01" + Be(good.size() - 3 + 2 * good.size(), 2) + good.substr(3) + good + good,
+       {"7|ok|", "7|ok|", "7|ok|"}, {{DamageUnit::kRecord, 0}}},
+      {"a length longer than the record by a checksum byte", "\x01" + Be(good.size() - 2, 2) + good.substr(3) + "c" + good,
+       {"7|ok|", "7|ok|"}, {}},
+      // A record that does not unpack: its length is kept when a block
+      // starts where it points, else the walk looks on after the header.
+      {"a record that does not unpack before a block", "\x01" + Be(9, 2) + std::string(9, '\xff') + good,
+       {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
       {"a record shorter than the minimum", Whole("\x01\x00") + good, {"7|ok|"}, {{DamageUnit::kRecord, 0}}},
       {"a block longer than its record: the walk goes on after it",
        good + "\x05" + Be(4, 2) + Be(10, 2) + Be(0, 8) + std::string(10, 'x') + good, {"7|ok|", "7|ok|"},

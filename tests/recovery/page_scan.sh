@@ -4,6 +4,7 @@
 #   links    the next-page links of three leaf pages cut
 #   levels   the same, and a page of the level above the leaves zeroed
 #   leaf     the same as levels, and one leaf page zeroed as well
+#   root     (on a fresh copy) the clustered index root zeroed
 # For each copy,
 #   quarrimend-cli rows DATA d big --scan --all --exact --format tsv
 # must give every row of every leaf page left whole, each once, equal to the
@@ -104,6 +105,7 @@ qm_query_to_file "$work/expected.tsv" "SELECT * FROM d.big ORDER BY k"
 qm_server_stop
 data=$work/nopurge/data
 ibd=$data/d/big.ibd
+cp "$ibd" "$work/big.ibd.orig"
 echo "page_scan: $(($(wc -l <"$work/deleted.tsv") - 1)) rows deleted"
 
 check() {
@@ -151,6 +153,11 @@ check_deleted levels ""
 zero_page "$ibd" "$victim"
 check leaf "$victim_rows" --scan
 check_deleted leaf --scan
+# A copy whose clustered index root alone is zeroed: every row, by the
+# page scan the tool takes on by itself.
+cp "$work/big.ibd.orig" "$ibd"
+zero_page "$ibd" 3
+check root 0 ""
 
 if [ "$failures" -ne 0 ]; then
   echo "page_scan: $failures failures" >&2
