@@ -74,19 +74,30 @@ struct BlockStep {
   uint64_t next = 0;  // always after the offset
 };
 
-// The most bytes a block leaves unused after its part of a record: MyISAM
-// splits a block longer than the part by 24 bytes or more (the rest becomes
-// a deleted block), and the header of a block with unused bytes takes 4 or 5.
-constexpr uint32_t kMaxUnusedBytes = 20;
+// The unused bytes after a block's part of a record (the header says how
+// many, in one byte) are zeros. A new record splits a longer free block
+// (the rest of 24 bytes or more becomes a deleted block), leaving at most
+// 20; a record an UPDATE shortened in place keeps its block and may leave
+// more: a longer tail is believed when it is zeros.
+constexpr uint32_t kUnusedBytesOfASplit = 20;
 
-// Whether a block header decoded at o can be one: a known type, no more
-// unused bytes than a block keeps, and for a deleted block a length no
+bool UnusedBytesFit(MydWindow& window, const BlockInfo& info) {
+  const uint64_t unused = info.blockLength - info.dataLength;
+  if (unused <= kUnusedBytesOfASplit) return true;
+  const ByteView tail = window.View(info.dataPosition + info.dataLength, static_cast<size_t>(unused));
+  if (tail.size() != unused) return false;
+  const std::string_view bytes = tail.chars();
+  return std::all_of(bytes.begin(), bytes.end(), [](char b) { return b == 0; });
+}
+
+// Whether a block header decoded at o can be one: a known type, unused
+// bytes as a block keeps them, and for a deleted block a length no
 // shorter than its own header nor longer than the file, and links to the
 // next and previous deleted blocks that are block positions in the file or
 // the end of the list.
 bool HeaderFits(MydWindow& window, uint32_t flags, const BlockInfo& info, uint64_t o, uint64_t fileLength) {
   if (flags & kBlockError) return false;
-  if (!(flags & kBlockDeleted)) return info.blockLength - info.dataLength <= kMaxUnusedBytes;
+  if (!(flags & kBlockDeleted)) return UnusedBytesFit(window, info);
   if (info.blockLength < kMinDeletedBlock || info.blockLength > fileLength - o) return false;
   const ByteView header = window.View(o, kMinDeletedBlock);
   for (size_t at : {size_t{4}, size_t{12}}) {

@@ -506,8 +506,10 @@ TEST_F(WalkTest, DynamicDeletedRecords) {
       {"bytes that end no record",
        live + std::string(1, '\0') + Be(40, 3) + std::string(16, '\xFF') + std::string(20, '\x7F') + live, {},
        {{DamageUnit::kRecord, live.size()}}},
+      // A deleted block is believed only when a block can start where it
+      // ends: the damage is found at the deleted block.
       {"no block header after a deleted block", live + Deleted(20) + std::string(20, '\x7F') + live, {},
-       {{DamageUnit::kRecord, live.size() + 20}}},
+       {{DamageUnit::kRecord, live.size()}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
