@@ -113,7 +113,7 @@ for t in $tables; do
   # A deleted record of variable length whose bytes read more than one way
   # is reported, not listed (exit status 3).
   if [ "$status" -ne 0 ] && ! { [ "${t#dyn}" != "$t" ] && [ "$status" -eq 3 ] &&
-       grep -q "damaged records skipped" "$work/$t.err"; }; then
+       grep -Eq "damaged records? skipped" "$work/$t.err"; }; then
     fail "$t: rows --deleted failed: $(cat "$work/$t.err")"
     continue
   fi
