@@ -245,7 +245,7 @@ class Readings {
   // given when they agree on it. With none, or more readings than are
   // kept, every reading counts.
   void NarrowByLiveRows() {
-    if (c_.live == nullptr || readings_ < 2 || readings_ > kept_.size()) return;
+    if (c_.live == nullptr || !c_.live->Informative() || readings_ < 2 || readings_ > kept_.size()) return;
     size_t fitting = 0;
     for (const ValueRow& reading : kept_) {
       if (!c_.live->Fits(reading)) continue;
@@ -305,7 +305,8 @@ class Readings {
           !FormatDecimal(ByteView(record_).sub(col.offset, col.length), def.precision, def.decimals, &text_))
         return;
     }
-    if (c_.live != nullptr && kept_.size() < kMaxKeptReadings && kept_.size() == readings_) kept_.push_back(row_);
+    if (c_.live != nullptr && c_.live->Informative() && kept_.size() < kMaxKeptReadings && kept_.size() == readings_)
+      kept_.push_back(row_);
     if (readings_++ == 0) {
       agreed_ = row_;
       return;

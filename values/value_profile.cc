@@ -100,7 +100,7 @@ void ValueProfile::Add(const ValueRow& row) {
 }
 
 bool ValueProfile::Fits(const ValueRow& row) const {
-  if (rows_ < kMinRows) return true;
+  if (!Informative()) return true;
   for (size_t i = 0; i < row.size() && i < columns_.size(); ++i)
     if (!ColumnFits(columns_[i], row[i])) return false;
   return true;

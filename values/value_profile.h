@@ -26,8 +26,10 @@ class ValueProfile {
 
   void Add(const ValueRow& row);
   size_t rows() const { return rows_; }
+  // Whether enough rows were added for Fits to tell rows apart.
+  bool Informative() const { return rows_ >= kMinRows; }
   // Whether every known value of row lies within the profile (always true
-  // before kMinRows rows were added).
+  // while not Informative).
   bool Fits(const ValueRow& row) const;
 
  private:
