@@ -22,6 +22,9 @@ constexpr size_t kMaxUnused = 255;
 // short fields takes a few hundred; past this bound the block is reported
 // rather than read.
 constexpr size_t kMaxSteps = size_t{1} << 18;
+// Readings of one record kept to be compared with the live rows; a record
+// read more ways than this is decided by every reading.
+constexpr size_t kMaxKeptReadings = 64;
 // Bytes at the end of a straddling field's surviving part that are checked
 // to be text.
 constexpr size_t kTailWindow = 64;
@@ -162,6 +165,7 @@ class Readings {
     }
     if (overflow_) return RebuildResult::kTooManyReadings;
     if (readings_ == 0) return RebuildResult::kNoReading;
+    NarrowByLiveRows();
     if (std::all_of(agreed_.begin(), agreed_.end(), [](const Value& v) { return v.kind == ValueKind::kUnknown; }))
       return RebuildResult::kAmbiguous;
     row->swap(agreed_);
@@ -236,6 +240,31 @@ class Readings {
     return false;
   }
 
+  // When the readings disagree, those whose every value looks like the
+  // live rows' values decide alone, if there are any: a column is then
+  // given when they agree on it. With none, or more readings than are
+  // kept, every reading counts.
+  void NarrowByLiveRows() {
+    if (c_.live == nullptr || !c_.live->Informative() || readings_ < 2 || readings_ > kept_.size()) return;
+    size_t fitting = 0;
+    for (const ValueRow& reading : kept_) {
+      if (!c_.live->Fits(reading)) continue;
+      if (fitting++ == 0) {
+        agreed_ = reading;
+        continue;
+      }
+      Narrow(reading);
+    }
+    // With none fitting, agreed_ still holds what every reading agrees on.
+  }
+
+  // Marks unknown the columns reading gives another value.
+  void Narrow(const ValueRow& reading) {
+    for (size_t i = 0; i < agreed_.size() && i < reading.size(); ++i)
+      if (agreed_[i].kind != ValueKind::kUnknown && !SameValue(agreed_[i], reading[i]))
+        MarkUnknown(c_.def.m_columns[i].type, &agreed_[i]);
+  }
+
   static constexpr size_t kNoColumn = ~size_t{0};
   size_t ColumnAt(uint32_t offset) const {
     for (size_t i = 0; i < c_.layout.columns.size() && i < c_.def.m_columns.size(); ++i)
@@ -276,13 +305,13 @@ class Readings {
           !FormatDecimal(ByteView(record_).sub(col.offset, col.length), def.precision, def.decimals, &text_))
         return;
     }
+    if (c_.live != nullptr && c_.live->Informative() && kept_.size() < kMaxKeptReadings && kept_.size() == readings_)
+      kept_.push_back(row_);
     if (readings_++ == 0) {
       agreed_ = row_;
       return;
     }
-    for (size_t i = 0; i < agreed_.size() && i < row_.size(); ++i)
-      if (agreed_[i].kind != ValueKind::kUnknown && !SameValue(agreed_[i], row_[i]))
-        MarkUnknown(c_.def.m_columns[i].type, &agreed_[i]);
+    Narrow(row_);
   }
 
   ByteView piece_;
@@ -295,6 +324,7 @@ class Readings {
   size_t steps_ = 0, readings_ = 0;
   bool overflow_ = false;
   ValueRow row_, agreed_;
+  std::vector<ValueRow> kept_;  // the first kMaxKeptReadings readings, when there are live rows to compare
   Value probe_;
   std::string text_;
   // The reading under way: where its first whole field starts, the field

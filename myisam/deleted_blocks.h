@@ -13,7 +13,8 @@
 // field after it was packed. A reading counts when it ends where the record
 // can end, packs every field the way the server packs it, and decodes to
 // values the server could have written. A column is given only when every
-// reading gives it the same value.
+// reading gives it the same value, or, when the table's live rows are
+// known, every reading whose values all look like theirs (if any does).
 #ifndef QUARRIMEND_MYISAM_DELETED_BLOCKS_H_
 #define QUARRIMEND_MYISAM_DELETED_BLOCKS_H_
 
@@ -27,6 +28,7 @@
 #include "myisam/myi_format.h"
 #include "myisam/record_layout.h"
 #include "values/value.h"
+#include "values/value_profile.h"
 
 namespace qm {
 
@@ -46,6 +48,9 @@ struct DeletedRecordContext {
   const MyisamLayout& layout;
   const TableDefinition& def;
   const CollationTable& collations;
+  // What the table's live rows look like, to choose among readings that
+  // disagree; none: every reading counts.
+  const ValueProfile* live = nullptr;
 };
 
 enum class RebuildResult {

@@ -408,10 +408,34 @@ void MyisamRowSource::EndStretch(uint64_t* stretch, uint64_t at) {
   *stretch = kNoStretch;
 }
 
+const ValueProfile& MyisamRowSource::LiveProfile() {
+  if (liveProfile_) return *liveProfile_;
+  // Enough rows to know a column's range; few enough to read in moments.
+  constexpr size_t kLiveSample = 100000;
+  liveProfile_ = std::make_unique<ValueProfile>(def_.m_columns.size());
+  // The live records' damage is reported when they are listed, not here.
+  DamageSink* const sink = sink_;
+  sink_ = nullptr;
+  RowBatch batch;
+  // Bounded by the sample and the file length: every batch moves on.
+  uint64_t o = 0;
+  while (liveProfile_->rows() < kLiveSample) {
+    batch.Restart();
+    WalkDynamicRecords(o, UINT64_MAX, &batch);
+    batch.Finish();
+    for (const ValueRow& row : batch.rows) liveProfile_->Add(row);
+    if (!batch.more || batch.next.offset <= o) break;
+    o = batch.next.offset;
+  }
+  sink_ = sink;
+  return *liveProfile_;
+}
+
 void MyisamRowSource::WalkDeletedDynamicRecords(uint64_t start, uint64_t end, RowBatch* batch) {
   const uint64_t fileLength = myd_.Length();
+  const ValueProfile& live = LiveProfile();
   MydWindow window(myd_, fileLength);
-  const DeletedRecordContext context{myi_.base, myi_.fields, layout_, def_, collations_};
+  const DeletedRecordContext context{myi_.base, myi_.fields, layout_, def_, collations_, &live};
   ValueRow row;
   uint64_t stretch = kNoStretch;
   // Bounded by the file length: every round moves o forward (Forward).

@@ -18,6 +18,7 @@
 #include "myisam/packed_records.h"
 #include "myisam/record_layout.h"
 #include "values/row_source.h"
+#include "values/value_profile.h"
 
 namespace qm {
 
@@ -70,6 +71,9 @@ class MyisamRowSource : public RowSource {
   // The deleted blocks of a dynamic-record file, each record rebuilt from
   // what its deletion left.
   void WalkDeletedDynamicRecords(uint64_t start, uint64_t end, RowBatch* batch);
+  // What the live rows look like (the first kLiveSample of them), learnt
+  // once, to choose among the readings of a deleted record.
+  const ValueProfile& LiveProfile();
   void WalkPackedRecords(uint64_t start, uint64_t end, RowBatch* batch);
   void Walk(uint64_t start, uint64_t end, RowBatch* batch);
   std::vector<uint64_t> DynamicRangeStarts(size_t parts, uint64_t minBytes) const;
@@ -93,6 +97,7 @@ class MyisamRowSource : public RowSource {
   // The header of a compressed data file (set by Open); without it a
   // compressed table gives no rows.
   std::shared_ptr<const PackedFileHeader> packed_;
+  std::unique_ptr<ValueProfile> liveProfile_;
 };
 
 }  // namespace qm

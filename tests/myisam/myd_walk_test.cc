@@ -526,6 +526,63 @@ TEST_F(WalkTest, DynamicDeletedRecords) {
   EXPECT_EQ(DamageSeen(), (std::vector<Damaged>{{DamageUnit::kRecord, 0}}));
 }
 
+// s VARCHAR(20), x BIGINT, v VARCHAR(30), w VARCHAR(10), all NOT NULL,
+// latin1: a deleted record of it can read two ways. Its deletion writes
+// over the start of s; read from the end, w's length and text, v's, then x
+// and the rest of s, or (one zero of padding taken as an empty w) v = w's
+// text, x the bytes before it and s ending inside the true x.
+class TieTest : public WalkTest {
+ protected:
+  void TieTable() {
+    def_ = TableDefinition();
+    def_.m_columns = {Column("s", kTypeVarchar, 20, 1, false, false, 8), Column("x", kTypeLongLong, 20, 22, false, true),
+                      Column("v", kTypeVarchar, 30, 30, false, false, 8),
+                      Column("w", kTypeVarchar, 10, 61, false, false, 8)};
+    def_.m_createOptions = kMyiOptionPackRecord;
+    def_.m_nullBytes = 1;
+    def_.m_recordLength = 72;
+    myi_ = MyiImage();
+    myi_.format = RecordFormat::Dynamic;
+    myi_.fields = {{kMyiPlain, 1, 0, 0}, {kMyiVarchar, 21, 0, 0}, {kMyiPlain, 8, 0, 0}, {kMyiVarchar, 31, 0, 0},
+                   {kMyiVarchar, 11, 0, 0}};
+    myi_.base.packBits = 0;
+    myi_.base.minPackLength = 12;
+  }
+  static std::string TiePacked(const std::string& s, uint64_t x, const std::string& v, const std::string& w) {
+    return std::string(1, '\0') + Le(s.size(), 1) + s + Le(x, 8) + Le(v.size(), 1) + v + Le(w.size(), 1) + w;
+  }
+};
+
+TEST_F(TieTest, LiveRowsChooseAmongReadings) {
+  TieTable();
+  // x's low bytes are letters: s may end inside it.
+  constexpr uint64_t kX = 0x4141414141414141;
+  const std::string deleted = DeletedBlock(TiePacked("string of letters", kX, "zz", "tail"));
+  auto live = [](size_t rows, uint64_t x, const std::string& w) {
+    std::string file;
+    for (size_t i = 0; i < rows; ++i) file += Whole(TiePacked("live " + std::to_string(i), x + i, "text", w));
+    return file;
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"no live rows: the readings agree on no column", deleted, {}},
+      {"too few live rows to go by", deleted + live(ValueProfile::kMinRows - 1, kX, "tags"), {}},
+      {"live rows like the true reading", deleted + live(40, kX - 20, "tags"), {"?|4702111234474983745|zz|tail"}},
+      {"live rows like neither: every reading counts", deleted + live(40, 7, "tags"), {}},
+      {"live rows like both (empty w among them): every fitting reading counts",
+       deleted + live(20, kX - 20, "tags") + live(20, 0x7A7A024141414100, ""), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Read(c.file, RowSelection::kDeleted);
+    EXPECT_EQ(Texts(), c.rows);
+    EXPECT_EQ(DamageSeen().size(), c.rows.empty() ? 1u : 0u);
+  }
+}
+
 TEST(UnpackTest, FieldPackings) {
   struct Case {
     const char* what;

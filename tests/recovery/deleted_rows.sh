@@ -10,12 +10,12 @@
 #   MyISAM, fixed-length and variable-length records: deleted on a normal
 #     server. A deleted variable-length record keeps no flag bytes, NULL
 #     flags or first fields, and its surviving bytes often read more than
-#     one way: columns the readings disagree on are unknown, and a record
-#     they agree on no column of is reported (exit status 3), never
-#     guessed. At least 75 % of that table's deleted rows must come back;
-#     40 % of a table of longer rows (dyntext), some split over several
-#     blocks by updates: only the block that holds a record's end can be
-#     read, the blocks before it are reported.
+#     one way: the readings whose values look like the live rows' decide,
+#     columns they disagree on are unknown, and a record they agree on no
+#     column of is reported (exit status 3), never guessed. In a table of
+#     longer rows (dyntext), some split over several blocks by updates,
+#     only the block that holds a record's end can be read; the blocks
+#     before it are reported.
 #   InnoDB before purge: deleted on a server started with
 #     innodb_force_recovery=2, which does not purge.
 #   InnoDB after purge: deleted on a normal server that is then made to
@@ -113,7 +113,7 @@ for t in $tables; do
   # A deleted record of variable length whose bytes read more than one way
   # is reported, not listed (exit status 3).
   if [ "$status" -ne 0 ] && ! { [ "${t#dyn}" != "$t" ] && [ "$status" -eq 3 ] &&
-       grep -q "damaged records skipped" "$work/$t.err"; }; then
+       grep -Eq "damaged records? skipped" "$work/$t.err"; }; then
     fail "$t: rows --deleted failed: $(cat "$work/$t.err")"
     continue
   fi
@@ -148,8 +148,6 @@ for t in $tables; do
   [ "$bad" -eq 0 ] || fail "$t: $bad wrong rows or values"
   case $t in
     inn_purged) least=0 ;;  # the purge leaves what it leaves; nothing may be invented
-    dynamic) least=75 ;;
-    dyntext) least=40 ;;  # split records: only the block with a record's end can be read
     *) least=95 ;;
   esac
   [ $((got * 100)) -ge $((total * least)) ] || fail "$t: only $got of $total deleted rows found"
