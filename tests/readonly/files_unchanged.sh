@@ -25,6 +25,10 @@ program=$2
 [ "$program" != - ] || program=
 shift 2
 command -v strace > /dev/null || { echo "strace is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+# LeakSanitizer cannot work in a traced process (it stops the process's
+# threads with ptrace itself): in a sanitizer build, leaks are left to the
+# other tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 work=$(qm_make_workdir qmro)
 trap 'qm_server_kill; rm -rf "$work"' EXIT
