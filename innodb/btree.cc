@@ -1,6 +1,8 @@
 #include "innodb/btree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "innodb/page_records.h"
@@ -96,6 +98,10 @@ uint32_t BackThroughUnlisted(const Tablespace& space, uint32_t page, uint64_t in
   }
   return last;
 }
+
+
+// The most records one directory slot owns (a header's n_owned).
+constexpr uint8_t kMostOwned = 8;
 
 }  // namespace
 
@@ -389,9 +395,13 @@ LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) 
   if (format_ != InnoRecordFormat::kNone && !whole)
     Report(space_.PageOffset(page), DamageUnit::kPage, BrokenList(origins_.size()));
   freeStart_ = origins_.size();
+  carvedStart_ = origins_.size();
   if (deliverDeleted_) {
     const std::vector<uint16_t> free = ListFreeOrigins(view, format_);
     origins_.insert(origins_.end(), free.begin(), free.end());
+    carvedStart_ = origins_.size();
+    const std::vector<uint16_t> carved = CarvePastHeapTop(view);
+    origins_.insert(origins_.end(), carved.begin(), carved.end());
   }
   index_ = 0;
   if (start != 0) {
@@ -456,6 +466,7 @@ bool LeafWalk::Next(LeafRecord* record) {
       record->format = format_;
       record->pageBytes = view;
       record->onFreeList = true;
+      record->pastHeapTop = index_ > carvedStart_;
       return true;
     }
     if (!ok || (compact && !leafStatus)) {
@@ -471,6 +482,7 @@ bool LeafWalk::Next(LeafRecord* record) {
     const bool deleted = (record->header.infoBits & kInfoDeleted) != 0;
     if (metadata ? !deliverMetadata_ || deliverDeleted_ : deleted != deliverDeleted_) continue;
     record->onFreeList = false;
+    record->pastHeapTop = false;
     record->page = page_;
     record->origin = origin;
     record->format = format_;
@@ -479,5 +491,131 @@ bool LeafWalk::Next(LeafRecord* record) {
   }
   return false;
 }
+
+std::vector<uint16_t> LeafWalk::CarvePastHeapTop(ByteView page) {
+  std::vector<uint16_t> origins;
+  if (format_ == InnoRecordFormat::kNone || !layout_ || layout_->fields.empty() || !page.has(0, kInnoPageSize))
+    return origins;
+  const IndexPageHeader h = ReadIndexPageHeader(page);
+  const size_t slots = h.directorySlots;
+  if (slots < 2 || slots * 2 + kFirstUserOrigin + 8 >= kInnoPageSize) return origins;
+  const size_t end = kInnoPageSize - 8 - slots * 2;  // the directory's lowest byte
+  const size_t top = h.heapTop;
+  if (top < kFirstUserOrigin || top >= end) return origins;
+  const bool compact = format_ == InnoRecordFormat::kCompact;
+  const size_t headerBytes = compact ? 5 : 6;
+  auto linkFits = [&](uint16_t next) {
+    return next == 0 || next == SupremumOrigin(format_) || (next >= kFirstUserOrigin + headerBytes && next < end);
+  };
+  // The records that may stand at each origin: [low, high) holds the
+  // record's extra bytes and data.
+  struct Candidate {
+    size_t low, high;
+    uint16_t origin, next;
+  };
+  std::vector<Candidate> candidates;
+  // The heap numbers the space could have held: a record takes at least
+  // its header and its fixed-length fields that cannot be NULL.
+  size_t leastBytes = headerBytes;
+  for (const CompactField& f : layout_->fields)
+    if (!f.nullable) leastBytes += f.fixedLength;
+  const size_t mostHeapNumber = 1 + (end - kFirstUserOrigin) / leastBytes;
+  LeafRecord record;
+  record.page = page_;
+  record.format = format_;
+  record.pageBytes = page;
+  record.onFreeList = true;
+  record.pastHeapTop = true;
+  // One turn per byte of the space.
+  for (size_t o = top + headerBytes; o < end; ++o) {
+    const auto origin = static_cast<uint16_t>(o);
+    const uint8_t first = page.u8(o - headerBytes);
+    if ((first & kInfoMinRecord) != 0 || (first & 0x0F) > kMostOwned) continue;
+    size_t low = 0;
+    bool ok = false;
+    if (compact) {
+      ok = SplitCompactRecord(page, origin, *layout_, &record.fields, &record.header, &low) &&
+           (record.header.status == kStatusOrdinary || record.header.status == kStatusInstant);
+    } else {
+      const RecordHeader header = ReadRedundantHeader(page, origin);
+      const size_t width = header.oneByteOffsets ? 1 : 2;
+      low = o - headerBytes - std::min<size_t>(o - headerBytes, header.fieldCount * width);
+      ok = header.fieldCount >= layout_->coreFields && header.fieldCount <= layout_->fields.size() &&
+           SplitRedundantRecord(page, origin, &record.fields, &record.header);
+    }
+    if (!ok || low < top || record.header.heapNumber < 2 || record.header.heapNumber > mostHeapNumber ||
+        !linkFits(record.header.next) ||
+        layout_->keyFields >= record.fields.size())
+      continue;
+    size_t high = o;
+    for (const FieldSlice& f : record.fields) high = std::max<size_t>(high, size_t{f.start} + f.length);
+    // The transaction id follows the key; a purged record's is zeros.
+    const FieldSlice& trx = record.fields[layout_->keyFields];
+    const std::string_view id = page.chars(trx.start, trx.length);
+    if (high > end || trx.null || trx.length != 6 || std::all_of(id.begin(), id.end(), [](char b) { return b == 0; }))
+      continue;
+    record.origin = origin;
+    if (carvedCheck_ && !carvedCheck_(record)) continue;
+    candidates.push_back(Candidate{low, high, origin, record.header.next});
+  }
+  if (candidates.empty()) return origins;
+  // Records lie side by side, each one's extra bytes right after the data
+  // of the one before (the first at the heap top, where the page was
+  // emptied), and each links to the next of the list they were in. Bytes
+  // that merely look like a record mostly overlap true ones, do not join
+  // them so and link nowhere. Of the candidates that do not overlap, the
+  // set of the best score is taken: a candidate that joins the one before
+  // (or the heap top) counts two; one that does not counts one when it
+  // links to another candidate or the supremum, else nothing.
+  std::vector<uint16_t> candidateOrigins;  // sorted: pushed in rising order
+  for (const Candidate& k : candidates) candidateOrigins.push_back(k.origin);
+  auto links = [&](const Candidate& k) {
+    return k.next == SupremumOrigin(format_) ||
+           std::binary_search(candidateOrigins.begin(), candidateOrigins.end(), k.next);
+  };
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.low < b.low; });
+  const size_t span = end - top + 1;
+  // From top + i on: the best score when a candidate (or the heap top)
+  // ends at top + i (joined), and when none does (loose); the candidate
+  // the best set starts with there.
+  std::vector<size_t> joined(span, 0), loose(span, 0);
+  std::vector<size_t> joinedTake(span, SIZE_MAX), looseTake(span, SIZE_MAX);
+  size_t c = candidates.size();
+  for (size_t i = span - 1; i-- > 0;) {
+    joined[i] = loose[i] = loose[i + 1];
+    // Each candidate is looked at once, at its low.
+    while (c > 0 && candidates[c - 1].low == top + i) {
+      --c;
+      const Candidate& k = candidates[c];
+      const size_t after = joined[k.high - top];
+      if (2 + after > joined[i]) {
+        joined[i] = 2 + after;
+        joinedTake[i] = c;
+      }
+      const size_t score = (links(k) ? 1 : 0) + after;
+      if (score > loose[i]) {
+        loose[i] = score;
+        looseTake[i] = c;
+      }
+    }
+  }
+  // Each turn moves i on by one byte or past a candidate.
+  bool isJoined = true;
+  for (size_t i = 0; i < span - 1;) {
+    const size_t take = isJoined ? joinedTake[i] : looseTake[i];
+    if (take == SIZE_MAX) {
+      ++i;
+      isJoined = false;
+      continue;
+    }
+    const Candidate& k = candidates[take];
+    origins.push_back(k.origin);
+    i = k.high - top;
+    isJoined = true;
+  }
+  std::sort(origins.begin(), origins.end());
+  return origins;
+}
+
 
 }  // namespace qm

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -98,7 +99,8 @@ struct LeafRecord {
   RecordHeader header;
   std::vector<FieldSlice> fields;
   ByteView pageBytes;  // valid until the walk moves to another page
-  bool onFreeList = false;  // a record of the page's free list
+  bool onFreeList = false;  // a record of the page's free space
+  bool pastHeapTop = false;  // ... found past the heap top, not on the free list
 };
 
 // Walks the records of the leaf level, page after page, visiting each page
@@ -147,9 +149,13 @@ class LeafWalk {
   void DeliverMetadata(bool deliver) { deliverMetadata_ = deliver; }
   // Delivers the deleted records instead of the live ones: the
   // delete-marked records of each leaf's list, then the records of its free
-  // list that split by the layout as leaf records (they are not checked
-  // further, and those that do not split are no damage).
+  // list that split by the layout as leaf records, then the records whose
+  // bytes remain past the page's heap top (see CarvePastHeapTop). They are
+  // not checked further, and bytes that do not split are no damage.
   void DeliverDeleted(bool deliver) { deliverDeleted_ = deliver; }
+  // Which records found past the heap top may stand for one: the walks
+  // that must find the same records need the same check.
+  void SetCarvedRecordCheck(std::function<bool(const LeafRecord&)> check) { carvedCheck_ = std::move(check); }
   // Reads the start page alone: the walk ends with its last record.
   void StayOnStartPage(bool stay) { stayOnStartPage_ = stay; }
 
@@ -158,6 +164,16 @@ class LeafWalk {
   enum class Visit : uint8_t { kEntered, kPassedOver, kRefused, kEnd };
 
   Visit VisitPage(uint32_t page, Route route, uint16_t start);
+  // The records in the space past the page's heap top. The server no
+  // longer counts that space as used, but some servers leave old records'
+  // bytes there when they empty or reorganize a page. A record may stand
+  // where its header reads as a leaf record's (no minimum-record flag, at
+  // most 8 owned, a heap number of 2 or more, a next link of 0 or into the
+  // record area), where it splits by the layout with its extra bytes and
+  // data inside the space, where its transaction id is not zero, and where
+  // the check accepts it. Of those that do not overlap, the set covering
+  // the most bytes is taken. Sorted by origin.
+  std::vector<uint16_t> CarvePastHeapTop(ByteView page);
   // Records page (at place in the order, or npos) as the walk's current one.
   void MarkVisited(uint32_t page, size_t place, const FilHeader& fil);
   bool MoveOn();
@@ -175,11 +191,13 @@ class LeafWalk {
   bool deliverMetadata_ = false;
   bool deliverDeleted_ = false;
   bool stayOnStartPage_ = false;
+  std::function<bool(const LeafRecord&)> carvedCheck_;
   std::vector<uint8_t> buffer_;
   FilHeader header_;
   InnoRecordFormat format_ = InnoRecordFormat::kNone;
   std::vector<uint16_t> origins_;
   size_t freeStart_ = 0;  // origins_ from here on are of the free list
+  size_t carvedStart_ = 0;  // ... and from here on past the heap top
   size_t index_ = 0;
   uint32_t page_ = kFilNull;
   uint32_t startPage_ = kFilNull;

@@ -584,7 +584,7 @@ void InnoDbRowSource::ScanRows(const RowBookmark& from, RowBatch* batch) {
     }
     LeafWalk walk(space_, &layout_);
     walk.StayOnStartPage(true);
-    walk.DeliverDeleted(deleted);
+    if (deleted) DeliverDeleted(&walk);
     if (reached) walk.SetDamageSink(sink_, fileName_);
     walk.Start(page, p == from.page ? static_cast<uint16_t>(from.offset % 65536) : 0);
     // One page: bounded by its records.
@@ -677,7 +677,7 @@ void InnoDbRowSource::ChooseDeletedRecords() {
   if (firstLeaf_ != 0) {
     LeafWalk deleted(space_, &layout_);
     deleted.SetLeafOrder(&leaves_);
-    deleted.DeliverDeleted(true);
+    DeliverDeleted(&deleted);
     deleted.Start(firstLeaf_);
     offer(&deleted);  // the walk visits each page once
   }
@@ -688,7 +688,7 @@ void InnoDbRowSource::ChooseDeletedRecords() {
       if (!IsStrayLeaf(p, &buffer)) continue;
       LeafWalk one(space_, &layout_);
       one.StayOnStartPage(true);
-      one.DeliverDeleted(true);
+      DeliverDeleted(&one);
       one.Start(p);
       offer(&one);  // one page: bounded by its records
     }
@@ -715,6 +715,21 @@ void InnoDbRowSource::ChooseDeletedRecords() {
   chosenDeleted_ = best.Places();
 }
 
+void InnoDbRowSource::DeliverDeleted(LeafWalk* walk) const {
+  walk->DeliverDeleted(true);
+  auto probe = std::make_shared<ValueRow>();
+  walk->SetCarvedRecordCheck([this, probe](const LeafRecord& r) { return PlausibleRecord(r, probe.get()); });
+}
+
+bool InnoDbRowSource::PlausibleRecord(const LeafRecord& record, ValueRow* probe) const {
+  bool chainBroken = false;
+  MakeRow(def_, columns_, fieldless_, defaults_, record, collations_, nullptr, std::string(), &chainBroken, probe);
+  if (probe->size() != def_.m_columns.size()) return false;
+  for (size_t c = 0; c < probe->size(); ++c)
+    if (!PlausibleValue((*probe)[c]) || !WithinDeclaredLength(def_.m_columns[c], (*probe)[c], collations_)) return false;
+  return true;
+}
+
 bool InnoDbRowSource::HoldsDeletedRow(const LeafRecord& record) const {
   // A record of a free list still holds its row while its transaction id
   // does: the server fills the space of a purged record with zeros.
@@ -735,7 +750,7 @@ void InnoDbRowSource::ReadRows(const RowBookmark& from, size_t endPlace, RowBatc
   walk.SetDamageSink(sink_, fileName_);
   walk.SetLeafOrder(&leaves_);
   if (selection_ == RowSelection::kDeleted) ChooseDeletedRecords();
-  walk.DeliverDeleted(selection_ == RowSelection::kDeleted);
+  if (selection_ == RowSelection::kDeleted) DeliverDeleted(&walk);
   walk.Start(static_cast<uint32_t>(from.page), static_cast<uint16_t>(offset));
   const Tablespace* externals = externals_ == ExternalValues::kReadInFull ? &space_ : nullptr;
   LeafRecord record;

@@ -107,6 +107,12 @@ class InnoDbRowSource : public RowSource {
   void ReadRows(const RowBookmark& from, size_t endPlace, RowBatch* batch);
   // Whether a record of a free list still holds the deleted row.
   bool HoldsDeletedRow(const LeafRecord& record) const;
+  // Makes walk deliver the deleted records, those found past a page's heap
+  // top only when their values are plausible.
+  void DeliverDeleted(LeafWalk* walk) const;
+  // Whether every value of a record found by its header alone is one the
+  // server could have written (probe: scratch space for the values).
+  bool PlausibleRecord(const LeafRecord& record, ValueRow* probe) const;
   // Hands each live record the B-tree reaches to visit (reports to sink,
   // when given).
   void ForEachTreeRecord(DamageSink* sink, const std::function<void(const LeafRecord&)>& visit) const;

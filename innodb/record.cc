@@ -133,6 +133,9 @@ class CompactSplitter {
 
   // A field of a fixed width that has no entry in the bitmap or the lengths
   // (the metadata BLOB reference).
+  // The lowest byte of the record's extra bytes read so far.
+  size_t lowest() const { return lengths_; }
+
   bool NextFixed(size_t length, FieldSlice* out) {
     *out = FieldSlice();
     if (!ok_ || !FitsInPage(data_, length)) return ok_ = false;
@@ -200,7 +203,7 @@ bool SplitVersionedRecord(ByteView page, size_t top, const CompactIndexLayout& l
 }  // namespace
 
 bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout& layout,
-                        std::vector<FieldSlice>* fields, RecordHeader* header) {
+                        std::vector<FieldSlice>* fields, RecordHeader* header, size_t* extraStart) {
   fields->clear();
   *header = ReadCompactHeader(page, origin);
   if (origin < kCompactExtraBytes + 1 || origin >= kInnoPageSize) return false;
@@ -217,10 +220,15 @@ bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout
     }
     if (!split.NextFixed(4, &f)) return false;  // the child page number
     fields->push_back(f);
+    if (extraStart) *extraStart = split.lowest();
     return true;
   }
   if (header->status != kStatusOrdinary && header->status != kStatusInstant) return false;
-  if (layout.mysqlInstant && header->status == kStatusOrdinary) return SplitVersionedRecord(page, top, layout, &split, fields, header);
+  if (layout.mysqlInstant && header->status == kStatusOrdinary) {
+    if (!SplitVersionedRecord(page, top, layout, &split, fields, header)) return false;
+    if (extraStart) *extraStart = split.lowest();
+    return true;
+  }
 
   size_t present = layout.coreFields;
   size_t null_bytes = layout.coreNullBytes;
@@ -259,6 +267,7 @@ bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout
     }
     fields->push_back(f);
   }
+  if (extraStart) *extraStart = split.lowest();
   return true;
 }
 

@@ -96,9 +96,10 @@ struct CompactIndexLayout {
 // Splits a compact leaf or node-pointer record. Fields a leaf record does not
 // hold (written before an instant ADD) come back marked missing. A metadata
 // record of an instant DROP gets one more field, the 20-byte BLOB reference,
-// at layout.firstUserField. False when the record is damaged.
+// at layout.firstUserField. False when the record is damaged. extraStart
+// (when given) gets the lowest byte of the record's extra bytes.
 bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout& layout,
-                        std::vector<FieldSlice>* fields, RecordHeader* header);
+                        std::vector<FieldSlice>* fields, RecordHeader* header, size_t* extraStart = nullptr);
 
 // True when a compact record with this header is a metadata record that
 // carries the BLOB of an instant DROP or reorder.

@@ -102,18 +102,6 @@ bool PackedAsServerDoes(const MyiFieldDef& f, bool packedAway, const uint8_t* de
   }
 }
 
-// Whether a decoded CHAR or VARCHAR value holds no more characters than
-// the column was declared with (its stored length counts the longest
-// characters of its character set).
-bool WithinDeclaredLength(const COLUMNDEF& c, const Value& v, const CollationTable& collations) {
-  if (v.kind != ValueKind::kString || (c.type != kTypeString && c.type != kTypeVarchar)) return true;
-  const uint32_t width = collations.Lookup(c.charset).maxBytes;
-  if (width == 0) return true;
-  const size_t characters = static_cast<size_t>(
-      std::count_if(v.bytes.begin(), v.bytes.end(), [](char b) { return (static_cast<uint8_t>(b) & 0xC0) != 0x80; }));
-  return characters <= c.length / width;
-}
-
 bool SameValue(const Value& a, const Value& b) { return a.kind == b.kind && ExactText(a) == ExactText(b); }
 
 void MarkUnknown(uint32_t type, Value* v) {

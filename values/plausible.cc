@@ -1,5 +1,6 @@
 #include "values/plausible.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -47,6 +48,15 @@ bool PlausibleValue(const Value& v) {
     default:
       return true;
   }
+}
+
+bool WithinDeclaredLength(const COLUMNDEF& c, const Value& v, const CollationTable& collations) {
+  if (v.kind != ValueKind::kString || (c.type != kTypeString && c.type != kTypeVarchar)) return true;
+  const uint32_t width = collations.Lookup(c.charset).maxBytes;
+  if (width == 0) return true;
+  const size_t characters = static_cast<size_t>(
+      std::count_if(v.bytes.begin(), v.bytes.end(), [](char b) { return (static_cast<uint8_t>(b) & 0xC0) != 0x80; }));
+  return characters <= c.length / width;
 }
 
 }  // namespace qm

@@ -6,11 +6,18 @@
 #ifndef QUARRIMEND_VALUES_PLAUSIBLE_H_
 #define QUARRIMEND_VALUES_PLAUSIBLE_H_
 
+#include "engine/collations.h"
+#include "engine/table_definition.h"
 #include "values/value.h"
 
 namespace qm {
 
 bool PlausibleValue(const Value& v);
+
+// Whether a decoded CHAR or VARCHAR value of column c holds no more
+// characters than the column was declared with (its stored length counts
+// the longest characters of its character set).
+bool WithinDeclaredLength(const COLUMNDEF& c, const Value& v, const CollationTable& collations);
 
 }  // namespace qm
 

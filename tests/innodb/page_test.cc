@@ -313,6 +313,95 @@ TEST(InnoWalk, StartsAtARecordOrWithTheNextPage) {
   }
 }
 
+// Records left past the heap top, as a server that empties or reorganizes a
+// page without clearing it leaves them: the walk of deleted records finds
+// them by their headers (and only then), the live walk never.
+TEST(InnoWalk, DeletedRecordsPastTheHeapTop) {
+  // A row with transaction id 9 (a purged record's bytes are zeros).
+  auto addRow = [](PageImage* p, uint32_t id, const std::string& name, uint8_t info, uint8_t trx = 9) {
+    std::string data = Data(id, name);
+    data[9] = static_cast<char>(trx);
+    return p->AddCompact({0x00, static_cast<uint8_t>(name.size())}, info, kStatusOrdinary, data);
+  };
+  struct Case {
+    const char* name;
+    // Fills the page; returns the heap top to set.
+    std::function<uint16_t(PageImage&)> fill;
+    std::vector<uint32_t> live, deleted;
+  };
+  const std::vector<Case> cases = {
+      {"page emptied",
+       [&](PageImage& p) {
+         for (uint32_t id : {1, 2, 3}) addRow(&p, id, "abc", kInfoDeleted);
+         p.Link(kCompactInfimum, kCompactSupremum);
+         return kFirstUserOrigin;
+       },
+       {},
+       {1, 2, 3}},
+      {"a live record, then old ones",
+       [&](PageImage& p) {
+         uint16_t live = addRow(&p, 1, "abc", 0);
+         addRow(&p, 2, "de", kInfoDeleted);
+         addRow(&p, 3, "", 0);
+         p.Link(live, kCompactSupremum);
+         return static_cast<uint16_t>(live + 20);
+       },
+       {1},
+       {2, 3}},
+      {"heap top inside an old record",
+       [&](PageImage& p) {
+         uint16_t live = addRow(&p, 1, "abc", 0);
+         uint16_t old = addRow(&p, 2, "de", kInfoDeleted);
+         addRow(&p, 3, "fgh", kInfoDeleted);
+         addRow(&p, 4, "", kInfoDeleted);
+         p.Link(live, kCompactSupremum);
+         return static_cast<uint16_t>(old + 3);
+       },
+       {1},
+       {3, 4}},
+      {"purged bytes and a header that is no leaf record's",
+       [&](PageImage& p) {
+         addRow(&p, 1, "abc", kInfoDeleted, 0);
+         addRow(&p, 2, "abc", kInfoMinRecord);
+         addRow(&p, 3, "abc", kInfoDeleted);
+         p.Link(kCompactInfimum, kCompactSupremum);
+         return kFirstUserOrigin;
+       },
+       {},
+       {3}},
+      {"heap top beyond the directory",
+       [&](PageImage& p) {
+         addRow(&p, 1, "abc", kInfoDeleted);
+         p.Link(kCompactInfimum, kCompactSupremum);
+         return static_cast<uint16_t>(16380);
+       },
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageImage p0(0, true, 0, 8), p1(1, true);
+    const uint16_t top = c.fill(p1);
+    PutBe(&p1.bytes(), 38, 2, 2);  // two directory slots
+    PutBe(&p1.bytes(), 40, top, 2);
+    SpaceFile file({p0.bytes(), p1.bytes()});
+    qm::Tablespace space = file.space();
+    CompactIndexLayout layout = TestLayout();
+    for (bool deleted : {false, true}) {
+      LeafWalk walk(space, &layout);
+      walk.DeliverDeleted(deleted);
+      walk.Start(1);
+      LeafRecord rec;
+      std::vector<uint32_t> ids;
+      while (walk.Next(&rec) && ids.size() < 100) {
+        ids.push_back(rec.pageBytes.u32be(rec.fields[0].start) & 0xFF);
+        EXPECT_EQ(rec.pastHeapTop, deleted);
+      }
+      EXPECT_EQ(ids, deleted ? c.deleted : c.live);
+    }
+  }
+}
+
 // Trees of index 7 for the walks past damage. Leaves hold one-letter rows;
 // ids are read back from the first field.
 constexpr uint64_t kTreeIndex = 7;

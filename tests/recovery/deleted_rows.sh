@@ -20,6 +20,10 @@
 #     innodb_force_recovery=2, which does not purge.
 #   InnoDB after purge: deleted on a normal server that is then made to
 #     purge; the purged records are gone, and nothing may be invented.
+#   InnoDB, records past the heap top: a one-page table whose rows are all
+#     deleted, its page then emptied as servers that do not clear the page
+#     leave it (empty_page.py: MariaDB clears it): every row must come back
+#     from the bytes past the heap top, exactly.
 # Then
 #   quarrimend-cli export DATA --script FOLDER --deleted d
 # must save each table's deleted rows into a table of their own: the script,
@@ -71,6 +75,8 @@ INSERT INTO fixed $fill, IF(seq % 5 = 0, NULL, CONCAT('note ', seq)), CONCAT('ro
 INSERT INTO dynamic SELECT * FROM fixed;
 INSERT INTO inn SELECT id, code, qty, price, made, ratio, day, IF(note IS NULL, NULL, REPEAT(note, 5)), tag FROM fixed;
 INSERT INTO inn_purged SELECT * FROM inn;
+CREATE TABLE inn_emptied ($columns, note VARCHAR(200) NULL, tag VARCHAR(12) NOT NULL) ENGINE=InnoDB;
+INSERT INTO inn_emptied SELECT * FROM fixed WHERE id <= 70;
 -- Longer rows, some split over several blocks by the updates that lengthen
 -- them; some shortened in place.
 CREATE TABLE dyntext (id INT NOT NULL PRIMARY KEY, title VARCHAR(100) NOT NULL, body TEXT NULL,
@@ -101,9 +107,28 @@ qm_sql -e "DELETE FROM d.fixed WHERE $doomed; DELETE FROM d.dynamic WHERE $doome
 qm_server_stop
 # InnoDB before purge: a server that does not purge deletes the rows.
 qm_server_start_on_copy "$QM_SERVER_DIR/data" "$work/nopurge" --innodb-force-recovery=2
-qm_sql -e "DELETE FROM d.inn WHERE $doomed" || qm_fail "cannot delete without purge"
+qm_query_to_file "$work/inn_emptied.deleted.tsv" "SELECT * FROM d.inn_emptied ORDER BY id"
+qm_sql -e "DELETE FROM d.inn WHERE $doomed; DELETE FROM d.inn_emptied" || qm_fail "cannot delete without purge"
 qm_server_stop
 data="$work/nopurge/data"
+
+# The one-page table: its root (page 3) emptied; the rows come back from
+# past the heap top, each exactly (no column unknown), none twice.
+python3 "$here/empty_page.py" "$data/d/inn_emptied.ibd" 3 || qm_fail "cannot empty the page"
+status=0
+"$cli" rows "$data" d inn_emptied --deleted --all --exact --format tsv >"$work/inn_emptied.found.tsv" \
+  2>"$work/inn_emptied.err" || status=$?
+if [ "$status" -ne 0 ]; then
+  fail "inn_emptied: rows --deleted failed: $(cat "$work/inn_emptied.err")"
+elif ! diff <(LC_ALL=C sort "$work/inn_emptied.deleted.tsv") \
+          <(awk -F '\t' -v OFS='\t' '{ NF--; print }' "$work/inn_emptied.found.tsv" | LC_ALL=C sort) \
+          >"$work/inn_emptied.diff"; then
+  fail "inn_emptied: the rows past the heap top differ: $(head -c 1000 "$work/inn_emptied.diff")"
+else
+  echo "inn_emptied: $(($(wc -l <"$work/inn_emptied.found.tsv") - 1)) rows found past the heap top"
+fi
+[ "$("$cli" rows "$data" d inn_emptied --all --format tsv | wc -l)" -eq 1 ] ||
+  fail "inn_emptied: the emptied page still lists rows"
 
 for t in $tables; do
   found="$work/$t.found.tsv"
