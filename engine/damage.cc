@@ -1,5 +1,8 @@
 #include "engine/damage.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace qm {
 
 const char* DamageUnitName(DamageUnit unit) {
@@ -43,10 +46,20 @@ std::string DamageReport::Summary() const {
     if (!text.empty()) text += ", ";
     text += std::to_string(n) + " damaged " + DamageUnitName(unit) + (n == 1 ? "" : "s") + " skipped";
   }
+  // Each note once, with the number of places it was made for.
+  std::vector<std::pair<std::string, size_t>> notes;
   for (const DamageEvent& e : events_) {
     if (e.unit != DamageUnit::kNote) continue;
+    auto same = std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n.first == e.problem; });
+    if (same != notes.end())
+      ++same->second;
+    else
+      notes.emplace_back(e.problem, 1);
+  }
+  for (const auto& [problem, times] : notes) {
     if (!text.empty()) text += "; ";
-    text += e.problem;
+    text += problem;
+    if (times > 1) text += " (" + std::to_string(times) + " places)";
   }
   return text;
 }

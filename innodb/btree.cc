@@ -357,7 +357,8 @@ LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) 
     }
   }
   std::string readProblem;
-  space_.ReadPage(page, &buffer_, &readProblem);
+  PageChecksum checksum = PageChecksum::kUnchecked;
+  space_.ReadPage(page, &buffer_, &readProblem, sink_ ? &checksum : nullptr);
   ByteView view(buffer_);
   const FilHeader fil = ReadFilHeader(view);
   std::string problem = readProblem.empty() ? LeafProblem(view, page, indexId_) : readProblem;
@@ -382,6 +383,9 @@ LeafWalk::Visit LeafWalk::VisitPage(uint32_t page, Route route, uint16_t start) 
   }
 
   MarkVisited(page, place, fil);
+  if (checksum == PageChecksum::kMismatch)
+    Report(space_.PageOffset(page), DamageUnit::kNote,
+           "a page whose checksum does not match its bytes was read (its values may be wrong)");
   if (indexId_ == 0) indexId_ = ReadIndexPageHeader(view).indexId;
   nextPage_ = header_.nextPage;
   linkUsable_ = true;

@@ -82,8 +82,10 @@ bool Tablespace::ReadStoredPage(uint64_t page, std::vector<uint8_t>* buffer) con
   return true;
 }
 
-bool Tablespace::ReadPage(uint64_t page, std::vector<uint8_t>* buffer, std::string* problem) const {
+bool Tablespace::ReadPage(uint64_t page, std::vector<uint8_t>* buffer, std::string* problem,
+                          PageChecksum* checksum) const {
   if (problem) problem->clear();
+  if (checksum) *checksum = PageChecksum::kUnchecked;
   if (!ReadStoredPage(page, buffer)) {
     buffer->assign(kInnoPageSize, 0);
     return false;
@@ -93,6 +95,7 @@ bool Tablespace::ReadPage(uint64_t page, std::vector<uint8_t>* buffer, std::stri
   const bool zipIndex = flags_.zip && IsIndexPageType(ReadFilHeader(ByteView(*buffer)).pageType);
   const bool pageCompressed = IsPageCompressed(ByteView(*buffer), flags_);
   if (flags_.logicalPageSize == kInnoPageSize && !zipIndex && !pageCompressed) {
+    if (checksum && buffer->size() == kInnoPageSize && !flags_.zip) *checksum = CheckPageChecksum(ByteView(*buffer));
     buffer->resize(kInnoPageSize, 0);
     return true;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/byte_view.h"
+#include "innodb/checksum.h"
 #include "engine/file.h"
 #include "innodb/page_compression.h"
 
@@ -123,8 +124,10 @@ class Tablespace {
   // decompressed when it is stored compressed. A page that does not
   // decompress reads as zeros and *problem (when given) says why; else
   // *problem is emptied. False when the page number is not below the page
-  // count.
-  bool ReadPage(uint64_t page, std::vector<uint8_t>* buffer, std::string* problem = nullptr) const;
+  // count. *checksum (when given) tells whether a page stored as it is
+  // read agrees with its checksum; compressed pages are not checked.
+  bool ReadPage(uint64_t page, std::vector<uint8_t>* buffer, std::string* problem = nullptr,
+                PageChecksum* checksum = nullptr) const;
   // The page as stored: physicalPageSize() bytes.
   bool ReadStoredPage(uint64_t page, std::vector<uint8_t>* buffer) const;
 

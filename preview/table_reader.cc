@@ -109,9 +109,13 @@ bool ReadIbdDefinition(const std::string& path, const std::string& tableName, co
   DamageReport damage;
   std::string document = FindSdiTableDocument(ReadSdiRecords(space, &damage, path), tableName);
   if (document.empty()) {
+    // The first damage that cost something says why (a note says less).
     std::vector<std::string> details = damage.Details();
+    size_t cause = 0;
+    while (cause < details.size() && damage.events()[cause].unit == DamageUnit::kNote) ++cause;
+    if (cause == details.size()) cause = 0;
     *error = "the table definitions (SDI) of the .ibd file hold no table" +
-             (details.empty() ? std::string() : " (" + details.front() + ")");
+             (details.empty() ? std::string() : " (" + details[cause] + ")");
     return false;
   }
   return ReadSdiDefinition(document, collations, def, error);

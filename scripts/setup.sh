@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           mariadb-server mariadb-client libmariadb-dev
-          zlib1g-dev nlohmann-json3-dev liblz4-dev liblzo2-dev liblzma-dev libbz2-dev libsnappy-dev
+          zlib1g-dev nlohmann-json3-dev liblz4-dev liblzo2-dev liblzma-dev libbz2-dev libsnappy-dev libisal-dev
           mariadb-plugin-provider-lz4 mariadb-plugin-provider-lzo
           mariadb-plugin-provider-lzma mariadb-plugin-provider-bzip2
           mariadb-plugin-provider-snappy

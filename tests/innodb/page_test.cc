@@ -12,6 +12,7 @@
 #include "engine/damage.h"
 #include "engine/file.h"
 #include "innodb/btree.h"
+#include "innodb/checksum.h"
 #include "innodb/external_value.h"
 #include "innodb/page_records.h"
 #include "innodb/record.h"
@@ -311,6 +312,67 @@ TEST(InnoWalk, StartsAtARecordOrWithTheNextPage) {
     ASSERT_TRUE(walk.Next(&rec)) << start;
     EXPECT_EQ(rec.pageBytes.u32be(rec.fields[0].start) & 0xFF, first) << start;
   }
+}
+
+// Page checksums in each form a server writes; a flipped bit, a torn write
+// and a page never written.
+TEST(InnoChecksum, FormsServersWrite) {
+  EXPECT_EQ(Crc32c(ByteView(std::string_view("123456789"))), 0xE3069283u);
+  std::vector<uint8_t> body(16384);
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  auto lsn = [](std::vector<uint8_t>* p) { PutBe(p, 20, 0x01020304, 4); };
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>*)> seal;
+  };
+  const std::vector<Case> cases = {
+      {"full_crc32",
+       [&](std::vector<uint8_t>* p) {
+         lsn(p);
+         PutBe(p, 16376, 0x01020304, 4);
+         PutBe(p, 16380, Crc32c(ByteView(*p).sub(0, 16380)), 4);
+       }},
+      {"crc32",
+       [&](std::vector<uint8_t>* p) {
+         lsn(p);
+         PutBe(p, 16380, 0x01020304, 4);
+         const uint32_t crc = Crc32c(ByteView(*p).sub(4, 22)) ^ Crc32c(ByteView(*p).sub(38, 16338));
+         PutBe(p, 0, crc, 4);
+         PutBe(p, 16376, crc, 4);
+       }},
+      {"innodb",
+       [&](std::vector<uint8_t>* p) {
+         lsn(p);
+         PutBe(p, 16380, 0x01020304, 4);
+         PutBe(p, 0, InnodbBodyChecksum(ByteView(*p)), 4);
+         PutBe(p, 16376, InnodbHeaderChecksum(ByteView(*p)), 4);
+       }},
+      {"none",
+       [&](std::vector<uint8_t>* p) {
+         lsn(p);
+         PutBe(p, 16380, 0x01020304, 4);
+         PutBe(p, 0, 0xDEADBEEF, 4);
+         PutBe(p, 16376, 0xDEADBEEF, 4);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> page = body;
+    c.seal(&page);
+    EXPECT_EQ(CheckPageChecksum(ByteView(page)), PageChecksum::kMatches);
+    if (std::string(c.name) != "none") {
+      std::vector<uint8_t> flipped = page;
+      flipped[5000] ^= 0x10;
+      EXPECT_EQ(CheckPageChecksum(ByteView(flipped)), PageChecksum::kMismatch);
+    }
+    std::vector<uint8_t> torn = page;
+    torn[16383] ^= 1;  // the trailer's LSN bytes (or full_crc32's checksum)
+    EXPECT_EQ(CheckPageChecksum(ByteView(torn)), PageChecksum::kMismatch);
+  }
+  std::vector<uint8_t> unwritten = body;
+  for (size_t at : {0, 16, 20, 16376, 16380}) PutBe(&unwritten, at, 0, 4);
+  EXPECT_EQ(CheckPageChecksum(ByteView(unwritten)), PageChecksum::kUnchecked);
+  EXPECT_EQ(CheckPageChecksum(ByteView(unwritten).sub(0, 8192)), PageChecksum::kUnchecked);
 }
 
 // Records left past the heap top, as a server that empties or reorganizes a
