@@ -74,7 +74,9 @@ size_t CollationTable::Parse(ByteView file) {
     size_t charset_length = file.u32le(next);
     if (!file.has(next + 4, charset_length)) break;
     def.charsetName = std::string(file.chars(next + 4, charset_length));
-    map_[number] = std::move(def);
+    // No collation is numbered 0 (lookups answer 0 for "none"): such a
+    // record is read past, never kept.
+    if (number != 0) map_[number] = std::move(def);
     pos = next + 4 + charset_length;
     ++records;
   }

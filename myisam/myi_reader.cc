@@ -92,6 +92,10 @@ bool ParseMyi(ByteView file, MyiImage* out) {
     out->stateClosed = file.u16be(kMyiOpenCountPos) == 0;
     out->stateRecordsSet = true;
   }
+  if (file.has(kMyiStateDeletedPos, 8)) {
+    out->stateDeleted = file.u64be(kMyiStateDeletedPos);
+    out->stateDeletedSet = true;
+  }
   if (file.has(kMyiStateDataLengthPos, 8)) out->stateDataLength = file.u64be(kMyiStateDataLengthPos);
   size_t basePos = file.u16be(12);
   if (basePos >= file.size()) return true;

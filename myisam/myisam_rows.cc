@@ -276,6 +276,12 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* b
     const size_t lost = std::min<size_t>(DeletedSlotLostBytes(), lostInSlot.size());
     std::fill(lostInSlot.begin(), lostInSlot.begin() + static_cast<std::ptrdiff_t>(lost), true);
   }
+  // Where a table closed with no deleted record and as many slots as rows
+  // stores every slot live: up to there a slot marked deleted is damage.
+  uint64_t slotsAllLive = 0;
+  if (myi_.stateClosed && myi_.stateRecordsSet && myi_.stateDeletedSet && myi_.stateDeleted == 0 &&
+      myi_.stateRecords <= fileLength / step && myi_.stateRecords * step == myi_.stateDataLength)
+    slotsAllLive = myi_.stateDataLength;
   // Bounded by the file length: every round moves one slot on.
   for (uint64_t o = start; o < end;) {
     ByteView record = window.View(o, static_cast<size_t>(step));
@@ -289,7 +295,11 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* b
     // A deleted record starts with a 0 byte (then its free-list link); a
     // live one has the reserved first null bit set.
     if (selection_ == RowSelection::kLive) {
-      if (record.u8(0) != 0) DecodeMyisamRecord(record, {}, layout_, def_, collations_, &batch->NextRow());
+      if (record.u8(0) != 0)
+        DecodeMyisamRecord(record, {}, layout_, def_, collations_, &batch->NextRow());
+      else if (o < slotsAllLive)
+        Damage(o, DamageUnit::kRecord,
+               "a record marked deleted where the index file (.MYI) counts no deleted record (its bytes were changed)");
     } else if (IsDeletedSlot(record, fileLength / step)) {
       DecodeDeletedRecord(record, {}, lostInSlot, layout_, def_, collations_, &scratch, &batch->NextRow());
     }

@@ -142,6 +142,16 @@ TEST_F(DamageCliTest, InnoDbWalkGoesOnPastDamagedPages) {
          return size_t{0};
        },
        "1 damaged page skipped"},
+      // A bit changed after the server wrote the page (in its free space:
+      // no value changes): every row is read, the page is named.
+      {"a bit flipped in a leaf page", "many_rows",
+       [](Ibd& ibd) {
+         std::vector<uint32_t> leaves = ibd.PagesAt(0);
+         uint32_t p = leaves[leaves.size() / 2];
+         ibd.bytes[p * kInnoPageSize + ReadIndexPageHeader(ibd.Page(p)).heapTop + 10] ^= 0x08;
+         return size_t{0};
+       },
+       "a page whose checksum does not match its bytes was read"},
       // No walk down from the root: every leaf page of the index is read.
       {"a zeroed clustered index root", "seq",
        [](Ibd& ibd) {
@@ -164,6 +174,35 @@ TEST_F(DamageCliTest, InnoDbWalkGoesOnPastDamagedPages) {
     EXPECT_EQ(damaged.status, kExitDamaged) << damaged.err;
     EXPECT_NE(damaged.err.find(std::string(c.table) + ": "), std::string::npos) << damaged.err;
     EXPECT_NE(damaged.err.find(c.reported), std::string::npos) << damaged.err;
+  }
+}
+
+// Slots of a fixed-length MyISAM table that read as deleted where the
+// index file, closed cleanly, counts no deleted record: wiped to zeros, or
+// the mark of a live record changed. Each is reported, never passed over.
+TEST_F(DamageCliTest, MyisamSlotsMarkedDeletedByDamageAreReported) {
+  struct Case {
+    const char* name;
+    size_t first, count;  // slots changed
+    bool zeroed;          // the whole slot, else its first byte
+  } cases[] = {
+      {"three slots zeroed", 100, 3, true},
+      {"a live record's mark cleared", 500, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Copy("myisam_rows", "rows_1000");
+    std::string myd = testing_util::ReadWholeFile(Path("rows_1000.MYD"));
+    ASSERT_EQ(myd.size() % 1000, 0u);
+    const size_t slot = myd.size() / 1000;
+    for (size_t i = c.first; i < c.first + c.count; ++i)
+      std::fill(myd.begin() + static_cast<long>(i * slot),
+                myd.begin() + static_cast<long>(i * slot + (c.zeroed ? slot : 1)), '\0');
+    dir.WriteFile("data/db/rows_1000.MYD", myd);
+    Result r = Rows(data, "rows_1000");
+    EXPECT_EQ(r.status, kExitDamaged) << r.err;
+    EXPECT_EQ(LineCount(r.out), 1 + 1000 - c.count);
+    EXPECT_NE(r.err.find(std::to_string(c.count) + " damaged record"), std::string::npos) << r.err;
   }
 }
 

@@ -85,6 +85,14 @@ TEST(CollationTable, DamagedTailKeepsEarlierRecords) {
   CollationTable table;
   EXPECT_EQ(table.Parse(ByteView(huge)), 1u);
   EXPECT_EQ(table.Lookup(45).collationName, "");
+  // A record numbered 0 is read past: 0 answers "no such collation".
+  std::vector<uint8_t> zero = image;
+  zero[0] = 0;
+  CollationTable withZero;
+  EXPECT_EQ(withZero.Parse(ByteView(zero)), 2u);
+  EXPECT_FALSE(withZero.Contains(0));
+  EXPECT_TRUE(withZero.Contains(45));
+  EXPECT_EQ(withZero.FindCollation("latin1_swedish_ci"), 0u);
 }
 
 }  // namespace
