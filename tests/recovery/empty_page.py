@@ -6,32 +6,16 @@ stay past the heap top. Writes the page's checksum again (full_crc32 or
 crc32, as the tablespace's flags say).
 
 Usage: empty_page.py TABLESPACE PAGE"""
+import os
 import struct
 import sys
 
+sys.dont_write_bytecode = True  # nothing left in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "damage"))
+from campaign import crc32c  # noqa: E402  (the damage campaign's CRC-32C)
+
 PAGE = 16384
 HEADER = 38  # the index page header follows the FIL header
-
-
-def crc32c(data, crc=0):
-    table = crc32c.table
-    crc ^= 0xFFFFFFFF
-    for b in data:
-        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8)
-    return crc ^ 0xFFFFFFFF
-
-
-def _table():
-    out = []
-    for n in range(256):
-        c = n
-        for _ in range(8):
-            c = (c >> 1) ^ 0x82F63B78 if c & 1 else c >> 1
-        out.append(c)
-    return out
-
-
-crc32c.table = _table()
 
 
 def main():
