@@ -41,6 +41,7 @@ constexpr size_t kMyiHeaderSize = 24;
 constexpr size_t kMyiOpenCountPos = 24;
 constexpr size_t kMyiStateRecordsPos = 28;
 constexpr size_t kMyiStateDeletedPos = 36;
+constexpr size_t kMyiStateDelLinkPos = 52;
 constexpr size_t kMyiStateDataLengthPos = 68;
 constexpr size_t kMyiAutoIncrementPos = 92;
 constexpr size_t kMyiBaseInfoSize = 100;
@@ -139,8 +140,10 @@ struct MyiImage {
   uint64_t stateRecords = 0;
   bool stateClosed = false;
   bool stateRecordsSet = false;
-  // The state's count of deleted records (MyISAM's; not set for Aria).
+  // The state's count of deleted records and the file offset of the first
+  // of their chain (all ones: none), MyISAM's; not set for Aria.
   uint64_t stateDeleted = 0;
+  uint64_t stateDelLink = ~uint64_t{0};
   bool stateDeletedSet = false;
   // The state's length of the data file: where its records end (a packed
   // data file has zero bytes after them). 0 when the image stops before it.

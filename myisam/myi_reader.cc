@@ -92,8 +92,9 @@ bool ParseMyi(ByteView file, MyiImage* out) {
     out->stateClosed = file.u16be(kMyiOpenCountPos) == 0;
     out->stateRecordsSet = true;
   }
-  if (file.has(kMyiStateDeletedPos, 8)) {
+  if (file.has(kMyiStateDelLinkPos, 8)) {
     out->stateDeleted = file.u64be(kMyiStateDeletedPos);
+    out->stateDelLink = file.u64be(kMyiStateDelLinkPos);
     out->stateDeletedSet = true;
   }
   if (file.has(kMyiStateDataLengthPos, 8)) out->stateDataLength = file.u64be(kMyiStateDataLengthPos);

@@ -276,12 +276,7 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* b
     const size_t lost = std::min<size_t>(DeletedSlotLostBytes(), lostInSlot.size());
     std::fill(lostInSlot.begin(), lostInSlot.begin() + static_cast<std::ptrdiff_t>(lost), true);
   }
-  // Where a table closed with no deleted record and as many slots as rows
-  // stores every slot live: up to there a slot marked deleted is damage.
-  uint64_t slotsAllLive = 0;
-  if (myi_.stateClosed && myi_.stateRecordsSet && myi_.stateDeletedSet && myi_.stateDeleted == 0 &&
-      myi_.stateRecords <= fileLength / step && myi_.stateRecords * step == myi_.stateDataLength)
-    slotsAllLive = myi_.stateDataLength;
+  if (selection_ == RowSelection::kLive) ReadDeletedChain(fileLength, step);
   // Bounded by the file length: every round moves one slot on.
   for (uint64_t o = start; o < end;) {
     ByteView record = window.View(o, static_cast<size_t>(step));
@@ -297,9 +292,10 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* b
     if (selection_ == RowSelection::kLive) {
       if (record.u8(0) != 0)
         DecodeMyisamRecord(record, {}, layout_, def_, collations_, &batch->NextRow());
-      else if (o < slotsAllLive)
+      else if (deletedChainKnown_ && o / step < deletedSlots_.size() && !deletedSlots_[o / step])
         Damage(o, DamageUnit::kRecord,
-               "a record marked deleted where the index file (.MYI) counts no deleted record (its bytes were changed)");
+               "a record marked deleted that the index file's (.MYI) chain of deleted records does not hold "
+               "(its bytes were changed)");
     } else if (IsDeletedSlot(record, fileLength / step)) {
       DecodeDeletedRecord(record, {}, lostInSlot, layout_, def_, collations_, &scratch, &batch->NextRow());
     }
@@ -580,6 +576,42 @@ bool MyisamRowSource::IsDeletedSlot(ByteView record, uint64_t slots) const {
   // A slot of zeros (a stretch the file system filled) held no record.
   const std::string_view rest = record.chars(lost, record.size() - lost);
   return std::any_of(rest.begin(), rest.end(), [](char b) { return b != 0; });
+}
+
+// The most deleted records whose chain ReadDeletedChain follows.
+constexpr uint64_t kLongestDeletedChain = 65536;
+
+void MyisamRowSource::ReadDeletedChain(uint64_t fileLength, uint64_t step) {
+  if (deletedChainRead_) return;
+  deletedChainRead_ = true;
+  if (!myi_.stateClosed || !myi_.stateRecordsSet || !myi_.stateDeletedSet || step == 0) return;
+  const uint64_t slots = myi_.stateDataLength / step;
+  if (myi_.stateDataLength > fileLength || myi_.stateDataLength % step != 0 || myi_.stateDeleted > slots ||
+      myi_.stateRecords != slots - myi_.stateDeleted)
+    return;
+  // A long chain is not followed: one read per deleted record, at random
+  // places, would hold up the first rows.
+  if (myi_.stateDeleted > kLongestDeletedChain) return;
+  std::vector<bool> marked(static_cast<size_t>(slots), false);
+  const size_t lost = DeletedSlotLostBytes();
+  uint8_t bytes[9] = {};
+  uint64_t at = myi_.stateDelLink;
+  // One turn per deleted record the state counts; each marks a new slot.
+  for (uint64_t n = 0; n < myi_.stateDeleted; ++n) {
+    if (at % step != 0 || at / step >= slots || marked[static_cast<size_t>(at / step)]) return;
+    if (myd_.ReadAt(at, bytes, lost) != lost) return;
+    const ByteView slot(bytes, lost);
+    if (slot.u8(0) != 0) return;
+    marked[static_cast<size_t>(at / step)] = true;
+    // The link: the next deleted record's slot number, all ones at the end.
+    const uint64_t next = slot.uint_be(1, lost - 1);
+    const bool end = next == (lost - 1 >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * (lost - 1))) - 1);
+    at = end ? ~uint64_t{0} : next * step;
+    if (end != (n + 1 == myi_.stateDeleted)) return;
+  }
+  if (myi_.stateDeleted == 0 && at != ~uint64_t{0}) return;
+  deletedSlots_.swap(marked);
+  deletedChainKnown_ = true;
 }
 
 std::optional<uint64_t> MyisamRowSource::KnownRowCount() const {

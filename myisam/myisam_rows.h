@@ -86,6 +86,15 @@ class MyisamRowSource : public RowSource {
   // whether a slot holds one (slots: the slots of the file).
   size_t DeletedSlotLostBytes() const;
   bool IsDeletedSlot(ByteView record, uint64_t slots) const;
+  // The slots of a fixed-length file that hold deleted records, from the
+  // chain the .MYI state starts, when the state and the chain agree (the
+  // table was closed, the chain ends after as many slots as the state
+  // counts, each marked deleted, and the slots count the rows and deleted
+  // records); else none are known. Read once, by the first live walk.
+  void ReadDeletedChain(uint64_t fileLength, uint64_t step);
+  bool deletedChainRead_ = false;
+  bool deletedChainKnown_ = false;
+  std::vector<bool> deletedSlots_;
 
   const TableDefinition& def_;
   MyiImage myi_;

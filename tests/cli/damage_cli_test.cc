@@ -177,31 +177,38 @@ TEST_F(DamageCliTest, InnoDbWalkGoesOnPastDamagedPages) {
   }
 }
 
-// Slots of a fixed-length MyISAM table that read as deleted where the
-// index file, closed cleanly, counts no deleted record: wiped to zeros, or
-// the mark of a live record changed. Each is reported, never passed over.
+// Slots of a fixed-length MyISAM table that read as deleted but are not on
+// the chain of deleted records the cleanly closed index file starts: wiped
+// to zeros, or the mark of a live record cleared. Each is reported, never
+// passed over.
 TEST_F(DamageCliTest, MyisamSlotsMarkedDeletedByDamageAreReported) {
   struct Case {
     const char* name;
+    const char* table;
+    size_t slots, rows;   // in the file; live
     size_t first, count;  // slots changed
     bool zeroed;          // the whole slot, else its first byte
   } cases[] = {
-      {"three slots zeroed", 100, 3, true},
-      {"a live record's mark cleared", 500, 1, false},
+      {"three slots zeroed", "rows_1000", 1000, 1000, 100, 3, true},
+      {"a live record's mark cleared", "rows_1000", 1000, 1000, 500, 1, false},
+      // Slots 0 and 3 hold deleted records (ids 1 and 4); slot 1 holds id 2.
+      {"beside deleted records", "fixed_deleted", 6, 4, 1, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Copy("myisam_rows", "rows_1000");
-    std::string myd = testing_util::ReadWholeFile(Path("rows_1000.MYD"));
-    ASSERT_EQ(myd.size() % 1000, 0u);
-    const size_t slot = myd.size() / 1000;
+    Copy("myisam_rows", c.table);
+    const std::string file = std::string(c.table) + ".MYD";
+    std::string myd = testing_util::ReadWholeFile(Path(file));
+    ASSERT_EQ(myd.size() % c.slots, 0u);
+    const size_t slot = myd.size() / c.slots;
+    ASSERT_EQ(LineCount(Rows(data, c.table).out), 1 + c.rows) << "the copy as the server left it";
     for (size_t i = c.first; i < c.first + c.count; ++i)
       std::fill(myd.begin() + static_cast<long>(i * slot),
                 myd.begin() + static_cast<long>(i * slot + (c.zeroed ? slot : 1)), '\0');
-    dir.WriteFile("data/db/rows_1000.MYD", myd);
-    Result r = Rows(data, "rows_1000");
+    dir.WriteFile("data/db/" + file, myd);
+    Result r = Rows(data, c.table);
     EXPECT_EQ(r.status, kExitDamaged) << r.err;
-    EXPECT_EQ(LineCount(r.out), 1 + 1000 - c.count);
+    EXPECT_EQ(LineCount(r.out), 1 + c.rows - c.count);
     EXPECT_NE(r.err.find(std::to_string(c.count) + " damaged record"), std::string::npos) << r.err;
   }
 }
