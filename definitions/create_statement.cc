@@ -288,6 +288,7 @@ void StatementParser::SkipValue() {
     return;
   }
   if (IsPunct('-') || IsPunct('+')) ++at_;
+  if (AtEnd()) return;  // a sign that ends the statement
   const SqlToken& first = tokens_[at_++];
   if (!AtEnd() && Peek().kind == TokenKind::kString && Peek().begin == first.end) ++at_;
   // A function call: current_timestamp(6).

@@ -99,7 +99,6 @@ uint32_t BackThroughUnlisted(const Tablespace& space, uint32_t page, uint64_t in
   return last;
 }
 
-
 // The most records one directory slot owns (a header's n_owned).
 constexpr uint8_t kMostOwned = 8;
 

@@ -179,6 +179,11 @@ TEST(CreateStatementTest, ReadsEveryStatementOfAFile) {
     EXPECT_FALSE(ParseCreateStatements(bad, collations, &tables, &error)) << bad;
     EXPECT_FALSE(error.empty());
   }
+  // A table option whose value is a sign that ends the text: read as far
+  // as it goes, never past it.
+  tables.clear();
+  EXPECT_TRUE(ParseCreateStatements("CREATE TABLE t (x int) AUTO_INCREMENT=-", collations, &tables, &error)) << error;
+  ASSERT_EQ(tables.size(), 1u);
 }
 
 }  // namespace
