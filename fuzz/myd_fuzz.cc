@@ -1,6 +1,7 @@
 // Arbitrary bytes as a .MYD data file: the first byte picks the record
-// format (bit 0: variable-length) and the rows (bit 1: the deleted ones),
-// and the rest is the file. The walks must
+// format (bit 0: variable-length), the rows (bit 1: the deleted ones) and
+// whether the .MYI state was closed with counts that agree (bit 2), and the
+// rest is the file. The walks must
 // end, give every row one value per column, page through the file from
 // bookmarks that move forward, and report damage only inside the file.
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/byte_view.h"
 #include "engine/damage.h"
 #include "engine/file.h"
 #include "fuzz/support.h"
@@ -77,6 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qm::TableDefinition def;
     qm::MyiImage myi;
     DefineTable(data[0] & 1, &def, &myi);
+    if (data[0] & 4) {
+      // A cleanly closed state whose counts agree with the file: the live
+      // walk of fixed-length records follows the chain of deleted records.
+      // The first record's bytes give the count and the chain's start.
+      const uint64_t slots = (size - 1) / 45;
+      const qm::ByteView bytes(data + 1, size - 1);
+      myi.stateClosed = myi.stateRecordsSet = myi.stateDeletedSet = true;
+      myi.stateDataLength = slots * 45;
+      myi.stateDeleted = slots ? bytes.u8(44) % (slots + 1) : 0;
+      myi.stateRecords = slots - myi.stateDeleted;
+      myi.stateDelLink = bytes.u8(43) == 0xFF ? ~uint64_t{0} : bytes.u8(43) % (slots + 1) * 45;
+    }
     CheckedSink sink(path, size - 1);
     qm::MyisamRowSource source(def, myi, std::move(myd), collations, &sink);
     if (data[0] & 2) source.SetRowSelection(qm::RowSelection::kDeleted);
