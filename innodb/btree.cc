@@ -534,22 +534,22 @@ std::vector<uint16_t> LeafWalk::CarvePastHeapTop(ByteView page) {
     const auto origin = static_cast<uint16_t>(o);
     const uint8_t first = page.u8(o - headerBytes);
     if ((first & kInfoMinRecord) != 0 || (first & 0x0F) > kMostOwned) continue;
+    // The header alone first (most bytes fail here, zeros included), then
+    // the split.
+    const RecordHeader header = compact ? ReadCompactHeader(page, origin) : ReadRedundantHeader(page, origin);
+    if (header.heapNumber < 2 || header.heapNumber > mostHeapNumber || !linkFits(header.next)) continue;
     size_t low = 0;
     bool ok = false;
     if (compact) {
-      ok = SplitCompactRecord(page, origin, *layout_, &record.fields, &record.header, &low) &&
-           (record.header.status == kStatusOrdinary || record.header.status == kStatusInstant);
+      ok = (header.status == kStatusOrdinary || header.status == kStatusInstant) &&
+           SplitCompactRecord(page, origin, *layout_, &record.fields, &record.header, &low);
     } else {
-      const RecordHeader header = ReadRedundantHeader(page, origin);
       const size_t width = header.oneByteOffsets ? 1 : 2;
       low = o - headerBytes - std::min<size_t>(o - headerBytes, header.fieldCount * width);
       ok = header.fieldCount >= layout_->coreFields && header.fieldCount <= layout_->fields.size() &&
            SplitRedundantRecord(page, origin, &record.fields, &record.header);
     }
-    if (!ok || low < top || record.header.heapNumber < 2 || record.header.heapNumber > mostHeapNumber ||
-        !linkFits(record.header.next) ||
-        layout_->keyFields >= record.fields.size())
-      continue;
+    if (!ok || low < top || layout_->keyFields >= record.fields.size()) continue;
     size_t high = o;
     for (const FieldSlice& f : record.fields) high = std::max<size_t>(high, size_t{f.start} + f.length);
     // The transaction id follows the key; a purged record's is zeros.

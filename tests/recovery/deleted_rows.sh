@@ -112,6 +112,9 @@ qm_sql -e "DELETE FROM d.inn WHERE $doomed; DELETE FROM d.inn_emptied" || qm_fai
 qm_server_stop
 data="$work/nopurge/data"
 
+# Without the last column (unknown_columns), sorted; the mariadb client's
+# batch form writes NULL as rows --exact --format tsv does.
+without_last() { awk -F '\t' -v OFS='\t' '{ NF--; print }' "$1" | LC_ALL=C sort; }
 # The one-page table: its root (page 3) emptied; the rows come back from
 # past the heap top, each exactly (no column unknown), none twice.
 python3 "$here/empty_page.py" "$data/d/inn_emptied.ibd" 3 || qm_fail "cannot empty the page"
@@ -121,7 +124,7 @@ status=0
 if [ "$status" -ne 0 ]; then
   fail "inn_emptied: rows --deleted failed: $(cat "$work/inn_emptied.err")"
 elif ! diff <(LC_ALL=C sort "$work/inn_emptied.deleted.tsv") \
-          <(awk -F '\t' -v OFS='\t' '{ NF--; print }' "$work/inn_emptied.found.tsv" | LC_ALL=C sort) \
+          <(without_last "$work/inn_emptied.found.tsv") \
           >"$work/inn_emptied.diff"; then
   fail "inn_emptied: the rows past the heap top differ: $(head -c 1000 "$work/inn_emptied.diff")"
 else
@@ -199,9 +202,6 @@ for t in fixed dynamic dyntext; do
 done
 qm_server_start "$work/load"
 qm_sql <"$scripts/d.sql" >"$work/load.out" 2>&1 || fail "loading the script failed: $(head -c 2000 "$work/load.out")"
-# Without the last column (unknown_columns), sorted; the mariadb client's
-# batch form writes NULL as rows --exact --format tsv does.
-without_last() { awk -F '\t' -v OFS='\t' '{ NF--; print }' "$1" | LC_ALL=C sort; }
 for t in $tables; do
   qm_query_to_file "$work/$t.loaded.tsv" "SELECT $(columns_of "$t") FROM d.$t"
   diff -q <(LC_ALL=C sort "$work/$t.live.tsv") <(LC_ALL=C sort "$work/$t.loaded.tsv") >/dev/null ||
