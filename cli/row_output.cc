@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/table_definition.h"
 #include "engine/text.h"
 #include "values/value_text.h"
 
@@ -115,6 +116,32 @@ bool IsNumber(ValueKind kind) {
   }
 }
 
+// Whether the exact text of a value can hold a character the batch form
+// escapes: numbers, times and hexadecimal forms cannot.
+bool MayNeedBatchEscape(const Value& v) {
+  switch (v.kind) {
+    case ValueKind::kNull:
+    case ValueKind::kUnknown:
+    case ValueKind::kSigned:
+    case ValueKind::kUnsigned:
+    case ValueKind::kFloat:
+    case ValueKind::kDouble:
+    case ValueKind::kDate:
+    case ValueKind::kTime:
+    case ValueKind::kDateTime:
+    case ValueKind::kTimestamp:
+    case ValueKind::kYear:
+    case ValueKind::kBinary:
+    case ValueKind::kGeometry:
+    case ValueKind::kBit:
+      return false;
+    case ValueKind::kDecimal:  // the old form keeps its stored characters
+      return v.fieldType == kTypeDecimalOld;
+    default:  // text, ENUM and SET labels
+      return true;
+  }
+}
+
 void AppendPadded(std::string* out, const std::string& text, size_t width, bool right) {
   size_t chars = CharacterCount(text);
   size_t pad = width > chars ? width - chars : 0;
@@ -185,19 +212,18 @@ void RowWriter::Row(const ValueRow& row) {
   ++rowsWritten_;
 }
 
-// Each cell's text is made in one reused string per thread.
+// Each cell's text is written straight into the line, then escaped there.
 void RowWriter::AppendTsvLine(const ValueRow& row, std::string* out) const {
-  thread_local std::string text;
   for (size_t i = 0; i < headings_.size(); ++i) {
     if (i) out->push_back('\t');
     if (i >= row.size()) continue;
-    text.clear();
+    const size_t start = out->size();
     if (exact_) {
-      AppendExactText(row[i], &text);
+      AppendExactText(row[i], out);
     } else {
-      text = PreviewText(row[i], saveMode_);
+      out->append(PreviewText(row[i], saveMode_));
     }
-    AppendBatchEscaped(out, text);
+    if (!exact_ || MayNeedBatchEscape(row[i])) BatchEscapeFrom(out, start);
   }
   out->push_back('\n');
 }

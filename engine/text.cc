@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -81,6 +82,12 @@ void AppendUtf8(std::string* out, uint32_t cp) {
 void AppendCp1252AsUtf8(std::string_view bytes, std::string* out) {
   // Most text is ASCII, which reads the same in both.
   size_t ascii = 0;
+  // Eight bytes a step while none has its high bit set.
+  for (; bytes.size() - ascii >= 8; ascii += 8) {
+    uint64_t x;
+    std::memcpy(&x, bytes.data() + ascii, sizeof x);
+    if (x & 0x8080808080808080u) break;
+  }
   while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii]) < 0x80) ++ascii;
   out->append(bytes.substr(0, ascii));
   if (ascii == bytes.size()) return;
@@ -103,23 +110,72 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// The letter after the backslash of each byte the batch form escapes; 0 for
+// the bytes written as they are.
+struct BatchEscapes {
+  char letter[256] = {};
+  constexpr BatchEscapes() {
+    letter[static_cast<unsigned char>('\\')] = '\\';
+    letter[static_cast<unsigned char>('\t')] = 't';
+    letter[static_cast<unsigned char>('\n')] = 'n';
+    letter[0] = '0';
+  }
+};
+constexpr BatchEscapes kBatchEscapes;
+
+// The position of the first byte of value the batch form escapes; npos
+// when none is.
+size_t FirstBatchEscape(std::string_view value) {
+  // Eight bytes a step while none of them is one to escape: a byte of y is
+  // zero where x holds c, and (y - ones) & ~y sets the high bit of a zero
+  // byte (a borrow can only set it above a zero byte that is already found).
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  auto holds = [](uint64_t x, uint8_t c) {
+    const uint64_t y = x ^ (kOnes * c);
+    return (y - kOnes) & ~y & kHighs;
+  };
+  size_t i = 0;
+  for (; value.size() - i >= 8; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, value.data() + i, sizeof x);
+    if (holds(x, 0) | holds(x, '\t') | holds(x, '\n') | holds(x, '\\')) break;
+  }
+  for (; i < value.size(); ++i)
+    if (kBatchEscapes.letter[static_cast<unsigned char>(value[i])]) return i;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 void AppendBatchEscaped(std::string* out, std::string_view value) {
+  size_t first = FirstBatchEscape(value);
+  if (first == std::string_view::npos) {
+    out->append(value);
+    return;
+  }
   // Runs of plain characters are copied whole.
   size_t plain = 0;
-  for (size_t i = 0; i < value.size(); ++i) {
-    const char* escape = nullptr;
-    switch (value[i]) {
-      case '\\': escape = "\\\\"; break;
-      case '\t': escape = "\\t"; break;
-      case '\n': escape = "\\n"; break;
-      case '\0': escape = "\\0"; break;
-      default: continue;
-    }
+  for (size_t i = first; i < value.size(); ++i) {
+    const char letter = kBatchEscapes.letter[static_cast<unsigned char>(value[i])];
+    if (letter == 0) continue;
     out->append(value.substr(plain, i - plain));
-    out->append(escape, 2);
+    out->push_back('\\');
+    out->push_back(letter);
     plain = i + 1;
   }
   out->append(value.substr(plain));
+}
+
+void BatchEscapeFrom(std::string* out, size_t from) {
+  if (from >= out->size()) return;
+  const size_t first = FirstBatchEscape(std::string_view(*out).substr(from));
+  if (first == std::string_view::npos) return;
+  // Values that need an escape are rare: their tail is copied out once.
+  const std::string tail = out->substr(from + first);
+  out->resize(from + first);
+  AppendBatchEscaped(out, tail);
 }
 
 std::string Cp1252ToUtf8UntilZero(std::string_view bytes) {

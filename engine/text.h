@@ -30,6 +30,9 @@ std::string Utf8ToUtf16le(std::string_view text);
 // Appends a value as the mariadb client's batch (tab-separated) form writes
 // it: a backslash, tab, newline and NUL as \\, \t, \n and \0.
 void AppendBatchEscaped(std::string* out, std::string_view value);
+// The same for the part of *out from position `from` on, in place: a
+// formatter appends a value's text, then this escapes it.
+void BatchEscapeFrom(std::string* out, size_t from);
 
 struct LocalTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

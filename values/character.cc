@@ -199,7 +199,7 @@ std::string DecodeStoredText(std::string_view bytes, const std::string& charset)
   return out;
 }
 
-void DecodeStringInto(const COLUMNDEF& c, ByteView bytes, const CollationTable& collations, bool stripPad,
+void DecodeStringInto(const COLUMNDEF& c, const ByteView& bytes, const CollationTable& collations, bool stripPad,
                       Value* v) {
   v->Reset(c.type);
   v->collation = c.charset;
@@ -213,10 +213,12 @@ void DecodeStringInto(const COLUMNDEF& c, ByteView bytes, const CollationTable& 
   const CharsetForm& form = FormOfCollation(collations, c.charset);
   std::string_view stored = bytes.chars();
   if (stripPad && !form.wide) {
-    // A space is one byte in these character sets: the pad goes before the
-    // text is decoded.
-    size_t end = stored.find_last_not_of(' ');
-    stored = stored.substr(0, end == std::string_view::npos ? 0 : end + 1);
+    // A space is one byte in these character sets, and no other byte
+    // decodes to one: the pad goes before the text is decoded.
+    size_t end = stored.size();
+    while (end > 0 && stored[end - 1] == ' ') --end;
+    AppendDecoded(stored.substr(0, end), form, &v->bytes);
+    return;
   }
   AppendDecoded(stored, form, &v->bytes);
   if (stripPad) {

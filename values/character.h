@@ -26,7 +26,7 @@ const char* IconvCharsetName(const std::string& charsetName);
 // A character or binary value of column c: kBinary for collation 63, else
 // kString in UTF-8 (padded CHAR loses its trailing spaces when stripPad).
 // The Into form writes over *out and reuses its memory.
-void DecodeStringInto(const COLUMNDEF& c, ByteView bytes, const CollationTable& collations, bool stripPad,
+void DecodeStringInto(const COLUMNDEF& c, const ByteView& bytes, const CollationTable& collations, bool stripPad,
                       Value* out);
 inline Value StringValue(const COLUMNDEF& c, ByteView bytes, const CollationTable& collations, bool stripPad) {
   Value v;

@@ -1,9 +1,11 @@
 #include "values/decimal.h"
 
 #include <charconv>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
-
+#include "values/digits.h"
 #include "values/sql_type.h"
 
 namespace qm {
@@ -13,51 +15,57 @@ constexpr uint32_t kPowers10[10] = {1,      10,      100,      1000,      10000,
                                     100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr uint32_t kDigitsPerGroup = 9;
 
-// Writes v as exactly `digits` decimal digits (v < 10^digits) at out;
-// returns the end.
-char* PutPadded(uint32_t v, uint32_t digits, char* out) {
-  for (uint32_t i = digits; i-- > 0; v /= 10) out[i] = static_cast<char>('0' + v % 10);
-  return out + digits;
-}
-
-// A sign, 65 digits and a point.
+// A sign, 65 digits and a point; the bytes of 65 digits.
 constexpr size_t kLongestText = 68;
+constexpr size_t kLongestPacked = 32;
 
 }  // namespace
 
-bool FormatDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::string* text) {
-  size_t size = DecimalBinarySize(precision, scale);
+bool FormatDecimal(const ByteView& packed, uint32_t precision, uint32_t scale, std::string* text) {
+  const size_t size = DecimalBinarySize(precision, scale);
   if (size == 0) return text->assign(1, '0'), scale <= precision;
-  // Bytes beyond the value read as zero. The sign bit is flipped; a negative
-  // value is stored as the complement of its bytes.
+  // The bytes with the sign bit flipped back and, for a negative value (stored
+  // as the complement of its bytes), complemented again; bytes beyond the
+  // value read as zero. On the stack for the precisions a server allows (at
+  // most 65), else (a damaged definition) on the heap.
   const bool negative = (packed.u8(0) & 0x80) == 0;
   const uint8_t flip = negative ? 0xFF : 0;
-  auto byteAt = [&](size_t i) -> uint32_t {
-    return static_cast<uint8_t>(packed.u8(i) ^ (i == 0 ? 0x80 : 0) ^ flip);
-  };
+  uint8_t localBytes[kLongestPacked];
+  char localText[kLongestText];
+  std::vector<uint8_t> heapBytes;
+  std::vector<char> heapText;
+  uint8_t* bytes = localBytes;
+  char* buffer = localText;
+  size_t capacity = sizeof localText;
+  if (size > sizeof localBytes || size_t{precision} + 3 > capacity) {
+    heapBytes.resize(size);
+    heapText.resize(size_t{precision} + 3);
+    bytes = heapBytes.data();
+    buffer = heapText.data();
+    capacity = heapText.size();
+  }
+  const std::string_view stored = packed.chars(0, size);
+  if (!stored.empty()) std::memcpy(bytes, stored.data(), stored.size());
+  std::memset(bytes + stored.size(), 0, size - stored.size());
+  for (size_t i = 0; i < size; ++i) bytes[i] ^= flip;
+  bytes[0] ^= 0x80;
   size_t pos = 0;
-  // Reads the next group of `digits` digits into v; false when out of range.
+  // Reads the next group of `digits` digits (1 to 4 bytes) into v; false
+  // when out of range.
   auto group = [&](uint32_t digits, uint32_t* v) {
-    size_t n = DecimalGroupBytes(digits);
+    const uint8_t* p = bytes + pos;
     uint32_t value = 0;
-    for (size_t i = 0; i < n; ++i) value = (value << 8) | byteAt(pos + i);
-    pos += n;
+    switch (DecimalGroupBytes(digits)) {
+      case 1: value = p[0], pos += 1; break;
+      case 2: value = uint32_t{p[0]} << 8 | p[1], pos += 2; break;
+      case 3: value = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2], pos += 3; break;
+      case 4: value = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3], pos += 4; break;
+      default: break;
+    }
     *v = value;
     return value < kPowers10[digits];
   };
 
-  // The text is put together here and handed over at once: on the stack for
-  // the precisions a server allows (at most 65), else (a damaged
-  // definition) on the heap.
-  char local[kLongestText];
-  std::vector<char> heap;
-  char* buffer = local;
-  size_t capacity = sizeof local;
-  if (size_t{precision} + 3 > capacity) {
-    heap.resize(size_t{precision} + 3);
-    buffer = heap.data();
-    capacity = heap.size();
-  }
   char* out = buffer;
   if (negative) *out++ = '-';
   const char* integerStart = out;
@@ -72,7 +80,7 @@ bool FormatDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::str
     const uint32_t digits = g == 0 && intg % kDigitsPerGroup ? intg % kDigitsPerGroup : kDigitsPerGroup;
     if (!group(digits, &v)) return text->assign(1, '0'), false;
     if (started) {
-      out = PutPadded(v, digits, out);
+      out = PutPaddedDigits(v, digits, out);
     } else if (v != 0) {
       out = std::to_chars(out, buffer + capacity, v).ptr;
       started = true;
@@ -82,16 +90,16 @@ bool FormatDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::str
   bool zero = !started;
   if (scale > 0) {
     *out++ = '.';
-    const char* fractionStart = out;
     for (uint32_t g = 0; g < scale / kDigitsPerGroup; ++g) {
       if (!group(kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
-      out = PutPadded(v, kDigitsPerGroup, out);
+      zero = zero && v == 0;
+      out = PutPaddedDigits(v, kDigitsPerGroup, out);
     }
     if (scale % kDigitsPerGroup) {
       if (!group(scale % kDigitsPerGroup, &v)) return text->assign(1, '0'), false;
-      out = PutPadded(v, scale % kDigitsPerGroup, out);
+      zero = zero && v == 0;
+      out = PutPaddedDigits(v, scale % kDigitsPerGroup, out);
     }
-    for (const char* c = fractionStart; zero && c < out; ++c) zero = *c == '0';
   }
   // Minus zero is written as zero.
   const char* begin = negative && zero ? integerStart : buffer;

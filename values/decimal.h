@@ -13,7 +13,7 @@ namespace qm {
 
 // "[-]digits[.digits]" with exactly scale fraction digits. False (and "0")
 // when a digit group is out of range.
-bool FormatDecimal(ByteView packed, uint32_t precision, uint32_t scale, std::string* text);
+bool FormatDecimal(const ByteView& packed, uint32_t precision, uint32_t scale, std::string* text);
 
 }  // namespace qm
 

@@ -19,7 +19,7 @@ void TemporalValue(const COLUMNDEF& c, ValueKind kind, const TemporalParts& t, V
 
 // A type stored as an integer: fixed-size types by their width, ENUM and
 // SET by the size of their field.
-void DecodeIntegerStored(const COLUMNDEF& c, ByteView b, bool isSigned, IntegerEncoding integers, Value* v) {
+void DecodeIntegerStored(const COLUMNDEF& c, const ByteView& b, bool isSigned, IntegerEncoding integers, Value* v) {
   size_t width = IntegerWidth(c.type);
   if (width == 0) width = b.size();
   uint64_t bits = ReadIntegerBits(b, width, integers, isSigned);
@@ -52,7 +52,7 @@ void DecodeIntegerStored(const COLUMNDEF& c, ByteView b, bool isSigned, IntegerE
 }
 
 // FLOAT and DOUBLE: their IEEE bytes, little-endian.
-void RealValue(const COLUMNDEF& c, ByteView b, Value* v) {
+void RealValue(const COLUMNDEF& c, const ByteView& b, Value* v) {
   v->Reset(c.type);
   if (c.type == kTypeDouble) {
     uint64_t bits = b.u64le(0);
@@ -70,7 +70,7 @@ void RealValue(const COLUMNDEF& c, ByteView b, Value* v) {
 }
 
 // Packed DECIMAL, or the old form: digits as characters, right-aligned.
-void DecimalValue(const COLUMNDEF& c, ByteView b, Value* v) {
+void DecimalValue(const COLUMNDEF& c, const ByteView& b, Value* v) {
   v->Reset(c.type);
   v->kind = ValueKind::kDecimal;
   if (c.type == kTypeDecimalOld) {
@@ -88,7 +88,7 @@ void DecimalValue(const COLUMNDEF& c, ByteView b, Value* v) {
 
 // TIME2, DATETIME2, TIMESTAMP2 and the high-resolution forms of the old
 // codes (the other temporal types are stored as integers).
-void BinaryTemporalValue(const COLUMNDEF& c, ByteView b, Value* v) {
+void BinaryTemporalValue(const COLUMNDEF& c, const ByteView& b, Value* v) {
   uint32_t precision = TemporalPrecision(c);
   switch (c.type) {
     case kTypeTime2: return TemporalValue(c, ValueKind::kTime, DecodeTime2(b, precision), v);
@@ -114,7 +114,7 @@ void BinaryTemporalValue(const COLUMNDEF& c, ByteView b, Value* v) {
 
 }  // namespace
 
-void DecodeFieldValueInto(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t bitHighBits,
+void DecodeFieldValueInto(const COLUMNDEF& c, const ByteView& b, bool isSigned, uint64_t bitHighBits,
                           const CollationTable& collations, IntegerEncoding integers, Value* out) {
   const SqlType& type = ColumnSqlType(c);
   if (type.integerStored) return DecodeIntegerStored(c, b, isSigned, integers, out);

@@ -30,7 +30,7 @@ namespace qm {
 // bitHighBits are the bits of a BIT column kept outside its field (MyISAM
 // keeps them among the null flags), above the field's bits. The Into form
 // writes over *out and reuses its memory.
-void DecodeFieldValueInto(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t bitHighBits,
+void DecodeFieldValueInto(const COLUMNDEF& c, const ByteView& b, bool isSigned, uint64_t bitHighBits,
                           const CollationTable& collations, IntegerEncoding integers, Value* out);
 inline Value DecodeFieldValue(const COLUMNDEF& c, ByteView b, bool isSigned, uint64_t bitHighBits,
                               const CollationTable& collations, IntegerEncoding integers = IntegerEncoding()) {

@@ -24,12 +24,24 @@ struct IntegerEncoding {
 // bits of its value: read in the encoding's byte order, the sign bit turned
 // back when the encoding inverts it and the value is signed. 0 when b holds
 // fewer than width bytes or width is out of range.
-uint64_t ReadIntegerBits(ByteView b, size_t width, IntegerEncoding encoding, bool isSigned);
+inline uint64_t ReadIntegerBits(const ByteView& b, size_t width, IntegerEncoding encoding, bool isSigned) {
+  if (width == 0 || width > 8) return 0;
+  const bool bigEndian = encoding.order == ByteOrder::kBigEndian;
+  uint64_t bits = bigEndian ? b.uint_be(0, width) : b.uint_le(0, width);
+  if (isSigned && encoding.signBitInverted && b.has(0, width)) bits ^= uint64_t{1} << (8 * width - 1);
+  return bits;
+}
 int64_t ReadSignedInteger(ByteView b, size_t width, IntegerEncoding encoding);
 uint64_t ReadUnsignedInteger(ByteView b, size_t width, IntegerEncoding encoding);
 
 // Sign-extends the low width bytes of v.
-int64_t SignExtend(uint64_t v, size_t width);
+inline int64_t SignExtend(uint64_t v, size_t width) {
+  if (width == 0 || width >= 8) return static_cast<int64_t>(v);
+  const uint64_t sign = uint64_t{1} << (8 * width - 1);
+  const uint64_t mask = (uint64_t{1} << (8 * width)) - 1;
+  v &= mask;
+  return static_cast<int64_t>(v ^ sign) - static_cast<int64_t>(sign);
+}
 
 }  // namespace qm
 

@@ -52,21 +52,14 @@ constexpr SqlType kHiresTypes[] = {
     {kTypeDatetime, TypeClass::kTemporal, SizeRule::kHires, 0, kDateTimeWidth, false, false},
 };
 
-// Type codes fit a byte.
-constexpr size_t kCodes = 256;
-
-const std::array<SqlType, kCodes>& TypesByCode() {
-  static const std::array<SqlType, kCodes> byCode = [] {
-    std::array<SqlType, kCodes> out{};
-    for (size_t code = 0; code < kCodes; ++code) out[code].code = static_cast<uint32_t>(code);
-    for (const SqlType& t : kTypes) out[t.code] = t;
-    return out;
-  }();
-  return byCode;
+// Every type code's entry: those of kTypes, class kUnknown for the others.
+constexpr std::array<SqlType, kSqlTypeCodes> TypesByCode() {
+  std::array<SqlType, kSqlTypeCodes> out{};
+  for (size_t code = 0; code < kSqlTypeCodes; ++code) out[code].code = static_cast<uint32_t>(code);
+  for (const SqlType& t : kTypes) out[t.code] = t;
+  return out;
 }
 
-constexpr uint32_t kDigitsPerGroup = 9;
-constexpr size_t kDigitBytes[kDigitsPerGroup + 1] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
 constexpr uint32_t kMaxFractionDigits = 6;
 // Sizes of the high-resolution forms by fractional digits (0..6): TIME and
 // DATETIME are one packed integer of microseconds shifted to the column's
@@ -92,17 +85,19 @@ uint32_t PrefixFromPackFlags(const COLUMNDEF& c) {
 
 }  // namespace
 
-const SqlType& SqlTypeOf(uint32_t code) {
-  static const SqlType kUnknownType{};
-  return code < kCodes ? TypesByCode()[code] : kUnknownType;
-}
+namespace sql_type_tables {
+// Filled when the program is compiled: no guard on the readers' paths.
+constexpr std::array<SqlType, kSqlTypeCodes> kByCodeArray = TypesByCode();
+const SqlType* const kByCode = kByCodeArray.data();
+const SqlType kUnknown{};
+}  // namespace sql_type_tables
 
 bool IsHiresTemporal(const COLUMNDEF& c) {
   bool oldCode = c.type == kTypeTime || c.type == kTypeDatetime || c.type == kTypeTimestamp;
   return oldCode && TemporalPrecision(c) > 0;
 }
 
-const SqlType& ColumnSqlType(const COLUMNDEF& c) {
+const SqlType& HiresOrCodeSqlType(const COLUMNDEF& c) {
   if (IsHiresTemporal(c))
     for (const SqlType& t : kHiresTypes)
       if (t.code == c.type) return t;
@@ -112,11 +107,6 @@ const SqlType& ColumnSqlType(const COLUMNDEF& c) {
 bool IsBlobType(uint32_t code) { return SqlTypeOf(code).typeClass == TypeClass::kBlob; }
 
 bool IsStoredAsBlob(uint32_t code) { return SqlTypeOf(code).size == SizeRule::kBlob; }
-
-size_t IntegerWidth(uint32_t code) {
-  const SqlType& t = SqlTypeOf(code);
-  return t.integerStored && t.size == SizeRule::kFixed ? t.bytes : 0;
-}
 
 uint32_t IntegerTypeOfWidth(uint32_t bytes) {
   switch (bytes) {
@@ -159,15 +149,6 @@ uint32_t TemporalPrecision(const COLUMNDEF& c) {
   if (base == 0 || c.length <= base + 1) return 0;
   uint32_t digits = c.length - base - 1;
   return digits > kMaxFractionDigits ? kMaxFractionDigits : digits;
-}
-
-size_t DecimalGroupBytes(uint32_t digits) { return digits <= kDigitsPerGroup ? kDigitBytes[digits] : 0; }
-
-size_t DecimalBinarySize(uint32_t precision, uint32_t scale) {
-  if (scale > precision) return 0;
-  uint32_t intg = precision - scale;
-  return (intg / kDigitsPerGroup) * 4 + kDigitBytes[intg % kDigitsPerGroup] +
-         (scale / kDigitsPerGroup) * 4 + kDigitBytes[scale % kDigitsPerGroup];
 }
 
 size_t EnumPackLength(size_t members) { return members < 256 ? 1 : 2; }

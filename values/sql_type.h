@@ -64,14 +64,30 @@ struct SqlType {
   bool alwaysUnsigned = false;
 };
 
+// Type codes fit a byte.
+constexpr size_t kSqlTypeCodes = 256;
+namespace sql_type_tables {
+extern const SqlType* const kByCode;  // kSqlTypeCodes entries
+extern const SqlType kUnknown;
+// Bytes of a packed group of 0..9 decimal digits.
+constexpr uint32_t kDigitsPerGroup = 9;
+constexpr size_t kDigitBytes[kDigitsPerGroup + 1] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
+}  // namespace sql_type_tables
+
 // The rules of a type code; an entry of class kUnknown for codes without one.
-const SqlType& SqlTypeOf(uint32_t code);
+inline const SqlType& SqlTypeOf(uint32_t code) {
+  return code < kSqlTypeCodes ? sql_type_tables::kByCode[code] : sql_type_tables::kUnknown;
+}
 // The rules of a column: those of its type code, except for the old TIME,
 // DATETIME and TIMESTAMP codes (11, 12, 7) declared with fractional
 // seconds. Those are stored in their high-resolution forms (MariaDB 5.3's,
 // still made when the 5.6 formats are switched off): big-endian packed
 // values of a size set by the fractional digits, not integers.
-const SqlType& ColumnSqlType(const COLUMNDEF& c);
+const SqlType& HiresOrCodeSqlType(const COLUMNDEF& c);
+inline const SqlType& ColumnSqlType(const COLUMNDEF& c) {
+  const bool oldTemporal = c.type == kTypeTime || c.type == kTypeDatetime || c.type == kTypeTimestamp;
+  return oldTemporal ? HiresOrCodeSqlType(c) : SqlTypeOf(c.type);
+}
 // The old TIME, DATETIME or TIMESTAMP code with fractional digits.
 bool IsHiresTemporal(const COLUMNDEF& c);
 
@@ -82,7 +98,10 @@ bool IsBlobType(uint32_t code);
 bool IsStoredAsBlob(uint32_t code);
 // The bytes of a type stored as an integer of fixed size (the integer
 // types, YEAR and the old temporal forms); 0 for other types.
-size_t IntegerWidth(uint32_t code);
+inline size_t IntegerWidth(uint32_t code) {
+  const SqlType& t = SqlTypeOf(code);
+  return t.integerStored && t.size == SizeRule::kFixed ? t.bytes : 0;
+}
 // The integer type stored in that many bytes (1, 2, 3, 4 or 8); 0 for
 // other widths.
 uint32_t IntegerTypeOfWidth(uint32_t bytes);
@@ -101,9 +120,18 @@ uint32_t HiresTemporalBytes(uint32_t code, uint32_t precision);
 // display length (10 or 19, plus a point and the digits); 0 for other types.
 uint32_t TemporalPrecision(const COLUMNDEF& c);
 // Bytes of a packed group of 0..9 decimal digits.
-size_t DecimalGroupBytes(uint32_t digits);
+inline size_t DecimalGroupBytes(uint32_t digits) {
+  return digits <= sql_type_tables::kDigitsPerGroup ? sql_type_tables::kDigitBytes[digits] : 0;
+}
 // Bytes of a packed DECIMAL(precision, scale); 0 when scale > precision.
-size_t DecimalBinarySize(uint32_t precision, uint32_t scale);
+inline size_t DecimalBinarySize(uint32_t precision, uint32_t scale) {
+  using sql_type_tables::kDigitBytes;
+  using sql_type_tables::kDigitsPerGroup;
+  if (scale > precision) return 0;
+  const uint32_t intg = precision - scale;
+  return (intg / kDigitsPerGroup) * 4 + kDigitBytes[intg % kDigitsPerGroup] + (scale / kDigitsPerGroup) * 4 +
+         kDigitBytes[scale % kDigitsPerGroup];
+}
 // Bytes of an ENUM or SET value of that many members. A SET whose member
 // list is missing from its definition still takes one byte.
 size_t EnumPackLength(size_t members);

@@ -1,9 +1,11 @@
 #include "values/value_text.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "engine/text.h"
+#include "values/digits.h"
 #include "values/sql_type.h"
 
 namespace qm {
@@ -58,18 +60,13 @@ void AppendNumber(uint64_t n, unsigned minDigits, std::string* out) {
   out->append(buf + at, sizeof buf - at);
 }
 
-// Writes n (below 10^digits) as exactly `digits` digits at out.
-void PutDigits(uint32_t n, unsigned digits, char* out) {
-  for (unsigned i = digits; i-- > 0; n /= 10) out[i] = static_cast<char>('0' + n % 10);
-}
-
 void AppendDate(const TemporalParts& t, std::string* out) {
   if (t.year < 10000 && t.month < 100 && t.day < 100) {
     // The usual case in one append.
     char text[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
-    PutDigits(t.year, 4, text);
-    PutDigits(t.month, 2, text + 5);
-    PutDigits(t.day, 2, text + 8);
+    PutPaddedDigits(t.year, 4, text);
+    PutPaddedDigits(t.month, 2, text + 5);
+    PutPaddedDigits(t.day, 2, text + 8);
     out->append(text, sizeof text);
     return;
   }
@@ -83,12 +80,24 @@ void AppendDate(const TemporalParts& t, std::string* out) {
 // HH:MM:SS, then "." and the first `precision` digits of the microseconds
 // (nothing for precision 0); hours may pass 99.
 void AppendClock(const TemporalParts& t, std::string* out) {
+  unsigned precision = t.precision > 6 ? 6 : t.precision;
+  if (t.hour < 100 && t.minute < 100 && t.second < 100) {
+    // The usual case in one append.
+    char text[15] = {0, 0, ':', 0, 0, ':', 0, 0, '.'};
+    PutPaddedDigits(t.hour, 2, text);
+    PutPaddedDigits(t.minute, 2, text + 3);
+    PutPaddedDigits(t.second, 2, text + 6);
+    char fraction[6];
+    PutPaddedDigits(t.microsecond % 1000000, 6, fraction);
+    std::memcpy(text + 9, fraction, precision);
+    out->append(text, precision ? 9 + precision : 8);
+    return;
+  }
   AppendNumber(t.hour, 2, out);
   out->push_back(':');
   AppendNumber(t.minute, 2, out);
   out->push_back(':');
   AppendNumber(t.second, 2, out);
-  unsigned precision = t.precision > 6 ? 6 : t.precision;
   if (precision == 0) return;
   out->push_back('.');
   std::string fraction;
