@@ -20,6 +20,47 @@ TEST(Text, Cp1252ToUtf8) {
   EXPECT_EQ(Cp1252ToUtf8UntilZero(std::string("ab\0cd", 5)), "ab");
 }
 
+// The converter steps eight bytes at a time over ASCII: a byte of the high
+// half is found at every place of a longer text.
+TEST(Text, Cp1252HighByteAnywhere) {
+  for (size_t at = 0; at < 20; ++at) {
+    std::string in(20, 'a'), want(at, 'a');
+    in[at] = '\xE9';
+    want += "\xC3\xA9" + std::string(19 - at, 'a');
+    EXPECT_EQ(Cp1252ToUtf8(in), want) << at;
+  }
+}
+
+// Each character the batch form escapes, at every place of a text longer
+// than the eight-byte steps, escaped by both calls alike; the part of the
+// line before `from` is left as it is.
+TEST(Text, BatchEscapes) {
+  const struct {
+    char c;
+    const char* escaped;
+  } escapes[] = {{'\\', "\\\\"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\0', "\\0"}};
+  for (const auto& e : escapes) {
+    for (size_t at = 0; at < 20; ++at) {
+      std::string in(20, 'x');
+      in[at] = e.c;
+      const std::string want = std::string(at, 'x') + e.escaped + std::string(19 - at, 'x');
+      std::string appended = "\tp";
+      AppendBatchEscaped(&appended, in);
+      EXPECT_EQ(appended, "\tp" + want) << at;
+      std::string inPlace = "\tp" + in;
+      BatchEscapeFrom(&inPlace, 2);
+      EXPECT_EQ(inPlace, "\tp" + want) << at;
+    }
+  }
+  std::string plain = "a plain text, longer than eight bytes";
+  BatchEscapeFrom(&plain, 0);
+  EXPECT_EQ(plain, "a plain text, longer than eight bytes");
+  // Bytes next to the escaped ones (8, 11, '[', ']') are not taken for them.
+  std::string near = "\x08\x0B[]\x08\x0B[]\x08\x0B[]";
+  BatchEscapeFrom(&near, 0);
+  EXPECT_EQ(near, "\x08\x0B[]\x08\x0B[]\x08\x0B[]");
+}
+
 TEST(Text, Utf8Validity) {
   struct Case {
     std::string in;

@@ -43,6 +43,11 @@ TEST(DecimalTest, PackedGroupsToDigits) {
       {30, 0, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, "1", true},
       // Leading zeros of a full group go; the fraction keeps them.
       {18, 9, {0x80, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x07}, "1.000000007", true},
+      // A precision no server allows (a damaged definition): more bytes and
+      // digits than the common case holds, the missing ones zero.
+      {80, 2, {0x80, 0x00, 0x00, 0x01},
+       "16777216000000000000000000000000000000000000000000000000000000000000000.00",
+       true},
   };
   for (const Case& c : cases) {
     std::string text;
