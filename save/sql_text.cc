@@ -31,7 +31,6 @@ constexpr EscapeTable kEscapes;
 // text between single quotes, escaped so that no byte of it can end the
 // literal or be taken for anything but itself.
 void AppendQuoted(std::string_view text, std::string* out) {
-  out->reserve(out->size() + text.size() + 2);
   out->push_back('\'');
   size_t plain = 0;
   // One pass over the text; runs of bytes that need no escape are copied whole.
