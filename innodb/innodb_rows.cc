@@ -162,6 +162,9 @@ void MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& colu
              const std::string& blobFolder, bool* chainBroken, ValueRow* out) {
   ValueRow& row = *out;
   row.resize(def.m_columns.size());
+  // A value read in full from its BLOB pages; its memory is kept for the
+  // next one.
+  std::string whole;
   for (size_t c : fieldless) {
     row[c].Reset(def.m_columns[c].type);
     row[c].kind = ValueKind::kNone;
@@ -180,7 +183,6 @@ void MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& colu
       field.external = f.external;
       field.bytes = record.pageBytes.sub(f.start, f.length);
     }
-    std::string whole;
     if (field.external && externals && field.bytes.size() >= kExternalReferenceSize) {
       if (!blobFolder.empty()) ExportExternalBlob(*externals, field.bytes, blobFolder);
       if (!ReadExternalInFull(*externals, field.bytes, &whole)) *chainBroken = true;

@@ -101,7 +101,8 @@ bool IsDecimalText(std::string_view text) {
 // n in decimal.
 void AppendNumber(uint64_t n, std::string* out) {
   char buf[24];  // 20 digits at most
-  out->append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+  const char* end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+  out->append(buf, static_cast<size_t>(end - buf));
 }
 
 }  // namespace

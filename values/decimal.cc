@@ -103,7 +103,8 @@ bool FormatDecimal(const ByteView& packed, uint32_t precision, uint32_t scale, s
   }
   // Minus zero is written as zero.
   const char* begin = negative && zero ? integerStart : buffer;
-  text->assign(begin, static_cast<size_t>(out - begin));
+  text->clear();
+  text->append(begin, static_cast<size_t>(out - begin));
   return true;
 }
 
