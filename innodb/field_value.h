@@ -8,6 +8,7 @@
 #include "engine/byte_view.h"
 #include "engine/collations.h"
 #include "innodb/column_desc.h"
+#include "values/field_decoder.h"
 #include "values/value.h"
 
 namespace qm {
@@ -23,8 +24,18 @@ struct InnoField {
 // length, bytes = the field as stored) for an external field; otherwise the
 // value of the column's type. Strings carry their stored length in u.
 // The Into form writes over *out and reuses its memory.
-void DecodeInnoFieldInto(const InnoColumnDesc& desc, const InnoField& field, const CollationTable& collations,
-                         Value* out);
+void DecodeInnoNullOrExternalInto(const InnoColumnDesc& desc, const InnoField& field, Value* out);
+// InnoDB stores the fields of main type INT big-endian, the sign bit of a
+// signed value inverted so that the bytes sort as the numbers do.
+// Signedness of an integer column: the dictionary's unsigned flag (a .frm
+// description sets it from the column's pack flags).
+inline void DecodeInnoFieldInto(const InnoColumnDesc& desc, const InnoField& field, const CollationTable& collations,
+                                Value* out) {
+  if (field.null || field.external) return DecodeInnoNullOrExternalInto(desc, field, out);
+  constexpr IntegerEncoding kSortableIntegers{ByteOrder::kBigEndian, true};
+  DecodeFieldValueInto(desc.definition, field.bytes, !(desc.preciseType & kPreciseUnsigned), 0, collations,
+                       desc.mainType == kMainInt ? kSortableIntegers : IntegerEncoding(), out);
+}
 inline Value DecodeInnoField(const InnoColumnDesc& desc, const InnoField& field, const CollationTable& collations) {
   Value v;
   DecodeInnoFieldInto(desc, field, collations, &v);

@@ -83,7 +83,7 @@ bool HasPackBit(const MyiFieldDef& f) {
   return f.type != kMyiPlain && f.type != kMyiCheck && f.type != kMyiVarchar;
 }
 
-bool UnpackField(const MyiFieldDef& f, bool packedAway, ByteView packed, size_t* at, uint8_t* dest,
+bool UnpackField(const MyiFieldDef& f, bool packedAway, const ByteView& packed, size_t* at, uint8_t* dest,
                  uint32_t recordOffset, std::vector<BlobData>* blobs) {
   const size_t length = f.length;
   const size_t end = packed.size();
@@ -150,7 +150,7 @@ bool UnpackField(const MyiFieldDef& f, bool packedAway, ByteView packed, size_t*
   return true;
 }
 
-bool UnpackDynamicRecord(ByteView packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
+bool UnpackDynamicRecord(const ByteView& packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
                          std::vector<uint8_t>* record, std::vector<BlobData>* blobs, size_t* used) {
   blobs->clear();
   if (packed.size() < base.minPackLength) return false;

@@ -64,7 +64,7 @@ bool HasPackBit(const MyiFieldDef& f);
 // flag bit packedAway says, and moves *at past it. A BLOB's data is listed
 // in *blobs. False when the field runs past the view's end or its length
 // is longer than the field.
-bool UnpackField(const MyiFieldDef& f, bool packedAway, ByteView packed, size_t* at, uint8_t* dest,
+bool UnpackField(const MyiFieldDef& f, bool packedAway, const ByteView& packed, size_t* at, uint8_t* dest,
                  uint32_t recordOffset, std::vector<BlobData>* blobs);
 
 // Unpacks a packed record into the unpacked record layout (null-flag bytes
@@ -72,7 +72,7 @@ bool UnpackField(const MyiFieldDef& f, bool packedAway, ByteView packed, size_t*
 // prefix, their data is listed in *blobs and points into packed). False when
 // the record does not fit its field definitions. *used (when given) is set to
 // the bytes of packed the fields took.
-bool UnpackDynamicRecord(ByteView packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
+bool UnpackDynamicRecord(const ByteView& packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
                          std::vector<uint8_t>* record, std::vector<BlobData>* blobs, size_t* used = nullptr);
 
 }  // namespace qm

@@ -20,7 +20,10 @@ namespace {
 // from memory, one file read per window.
 class MydWindow {
  public:
-  MydWindow(const File& file, uint64_t length) : file_(file), length_(length) {}
+  // kept: the bytes read before, read from again while they hold what is
+  // asked for.
+  MydWindow(const File& file, uint64_t length, MydBytesRead* kept)
+      : file_(file), length_(length), start_(kept->start), buffer_(kept->bytes) {}
 
   // The bytes [offset, offset + length), clamped at the end of the file.
   // Valid until the next call.
@@ -42,8 +45,8 @@ class MydWindow {
   static constexpr size_t kWindow = 256 * 1024;
   const File& file_;
   uint64_t length_;
-  uint64_t start_ = 0;
-  std::vector<uint8_t> buffer_;
+  uint64_t& start_;
+  std::vector<uint8_t>& buffer_;
 };
 
 // The offset after a block the walk leaves: next when it lies ahead of at,
@@ -266,7 +269,7 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* b
   if (step == 0) return;
   end = std::min(end, fileLength);
 
-  MydWindow window(myd_, fileLength);
+  MydWindow window(myd_, fileLength, &lastRead_);
   std::vector<uint8_t> shortSlot, scratch;
   // The bytes of a deleted slot its deletion wrote over: the same in every
   // slot.
@@ -312,7 +315,7 @@ void MyisamRowSource::WalkFixedRecords(uint64_t start, uint64_t end, RowBatch* b
 
 void MyisamRowSource::WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch* batch) {
   const uint64_t fileLength = myd_.Length();
-  MydWindow window(myd_, fileLength);
+  MydWindow window(myd_, fileLength, &lastRead_);
   std::vector<uint8_t> assembled, record;
   std::vector<BlobData> blobs;
   std::set<uint64_t> visited;
@@ -440,7 +443,7 @@ const ValueProfile& MyisamRowSource::LiveProfile() {
 void MyisamRowSource::WalkDeletedDynamicRecords(uint64_t start, uint64_t end, RowBatch* batch) {
   const uint64_t fileLength = myd_.Length();
   const ValueProfile& live = LiveProfile();
-  MydWindow window(myd_, fileLength);
+  MydWindow window(myd_, fileLength, &lastRead_);
   const DeletedRecordContext context{myi_.base, myi_.fields, layout_, def_, collations_, &live};
   ValueRow row;
   uint64_t stretch = kNoStretch;
@@ -490,7 +493,7 @@ void MyisamRowSource::WalkPackedRecords(uint64_t start, uint64_t end, RowBatch* 
   end = std::min(end, dataEnd);
   const bool hasBlobs = myi_.base.blobs != 0;
 
-  MydWindow window(myd_, fileLength);
+  MydWindow window(myd_, fileLength, &lastRead_);
   std::vector<uint8_t> record, blobBytes;
   std::vector<BlobData> blobs;
   std::string problem;
@@ -540,7 +543,8 @@ std::vector<uint64_t> MyisamRowSource::DynamicRangeStarts(size_t parts, uint64_t
   // The walk's own steps, headers only: a range starts at the first record
   // start at or after each share of the file. Bounded by the file length:
   // every step moves o forward.
-  MydWindow window(myd_, fileLength);
+  MydBytesRead read;
+  MydWindow window(myd_, fileLength, &read);
   uint64_t o = 0;
   for (uint64_t r = 1; r < ranges && o < fileLength;) {
     const BlockStep step = StepAt(window, o, fileLength);

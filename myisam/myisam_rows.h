@@ -27,6 +27,12 @@ namespace qm {
 // 24 header bytes (*out is then left as it was).
 bool ReadMyiFile(const std::string& path, MyiImage* out);
 
+// Bytes of a data file as read: bytes[0] is the byte at offset start.
+struct MydBytesRead {
+  uint64_t start = 0;
+  std::vector<uint8_t> bytes;
+};
+
 class MyisamRowSource : public RowSource {
  public:
   // The table of def whose .MYI says myi and whose .MYD is open in myd.
@@ -107,6 +113,9 @@ class MyisamRowSource : public RowSource {
   // compressed table gives no rows.
   std::shared_ptr<const PackedFileHeader> packed_;
   std::unique_ptr<ValueProfile> liveProfile_;
+  // The part of the data file read last, kept from batch to batch: a batch
+  // mostly starts where the one before ended, inside it.
+  MydBytesRead lastRead_;
 };
 
 }  // namespace qm

@@ -68,7 +68,7 @@ ByteView BlobBytes(const std::vector<BlobData>& blobs, uint32_t offset, uint64_t
   return ByteView();
 }
 
-void DecodeColumn(const COLUMNDEF& c, const MyisamColumn& col, ByteView record, const std::vector<BlobData>& blobs,
+void DecodeColumn(const COLUMNDEF& c, const MyisamColumn& col, const ByteView& record, const std::vector<BlobData>& blobs,
                   const CollationTable& collations, Value* out) {
   ByteView b = record.sub(col.offset, col.length);
   uint64_t highBits = 0;
@@ -127,7 +127,7 @@ MyisamLayout BuildMyisamLayout(const TableDefinition& def, const std::vector<Myi
   return layout;
 }
 
-void DecodeMyisamRecord(ByteView record, const std::vector<BlobData>& blobs, const MyisamLayout& layout,
+void DecodeMyisamRecord(const ByteView& record, const std::vector<BlobData>& blobs, const MyisamLayout& layout,
                         const TableDefinition& def, const CollationTable& collations, ValueRow* row) {
   // The values of the row before are written over: their memory is reused.
   row->resize(std::min(def.m_columns.size(), layout.columns.size()));

@@ -49,7 +49,7 @@ struct BlobData {
 
 // Decodes every column of an unpacked record (null-flag bytes first) into
 // row, one value per column of def.
-void DecodeMyisamRecord(ByteView record, const std::vector<BlobData>& blobs, const MyisamLayout& layout,
+void DecodeMyisamRecord(const ByteView& record, const std::vector<BlobData>& blobs, const MyisamLayout& layout,
                         const TableDefinition& def, const CollationTable& collations, ValueRow* row);
 
 // Decodes an unpacked record of a deleted row some of whose bytes are lost

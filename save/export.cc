@@ -295,7 +295,14 @@ bool ReadInserts(const TableJob& job, PreparedTable* t, size_t readers,
   std::atomic<bool> unread{false};
   auto flush = [&]() {
     if (inInsert) {
-      std::string full = insert;
+      // The statement is handed over as it is; the next one starts in a
+      // buffer of its own, of the size the last one needed (at most 4 times
+      // the limit).
+      const size_t capacity = std::min(insert.capacity(), 4 * job.insertLimit);
+      std::string full = std::move(insert);
+      insert = std::string();
+      insert.reserve(capacity);
+      insert.assign(prefix);
       emitting = emit(std::move(full), inInsert) && emitting;
     }
     insert.resize(prefix.size());

@@ -15,55 +15,61 @@ constexpr uint32_t kPowers10[10] = {1,      10,      100,      1000,      10000,
                                     100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr uint32_t kDigitsPerGroup = 9;
 
-// A sign, 65 digits and a point; the bytes of 65 digits.
+// A sign, 65 digits and a point.
 constexpr size_t kLongestText = 68;
-constexpr size_t kLongestPacked = 32;
 
 }  // namespace
 
 bool FormatDecimal(const ByteView& packed, uint32_t precision, uint32_t scale, std::string* text) {
   const size_t size = DecimalBinarySize(precision, scale);
   if (size == 0) return text->assign(1, '0'), scale <= precision;
-  // The bytes with the sign bit flipped back and, for a negative value (stored
-  // as the complement of its bytes), complemented again; bytes beyond the
-  // value read as zero. On the stack for the precisions a server allows (at
-  // most 65), else (a damaged definition) on the heap.
-  const bool negative = (packed.u8(0) & 0x80) == 0;
-  const uint8_t flip = negative ? 0xFF : 0;
-  uint8_t localBytes[kLongestPacked];
+  // The text is put together here and handed over at once: on the stack for
+  // the precisions a server allows (at most 65), else (a damaged
+  // definition) on the heap.
   char localText[kLongestText];
-  std::vector<uint8_t> heapBytes;
   std::vector<char> heapText;
-  uint8_t* bytes = localBytes;
   char* buffer = localText;
   size_t capacity = sizeof localText;
-  if (size > sizeof localBytes || size_t{precision} + 3 > capacity) {
-    heapBytes.resize(size);
+  if (size_t{precision} + 3 > capacity) {
     heapText.resize(size_t{precision} + 3);
-    bytes = heapBytes.data();
     buffer = heapText.data();
     capacity = heapText.size();
   }
-  const std::string_view stored = packed.chars(0, size);
-  if (!stored.empty()) std::memcpy(bytes, stored.data(), stored.size());
-  std::memset(bytes + stored.size(), 0, size - stored.size());
-  for (size_t i = 0; i < size; ++i) bytes[i] ^= flip;
-  bytes[0] ^= 0x80;
+  // The groups are read in place when the view holds the whole value; a
+  // shorter one (a damaged record) is read as if the missing bytes were zero.
+  ByteView value = packed;
+  std::vector<uint8_t> padded;
+  if (!packed.has(0, size)) {
+    const std::string_view stored = packed.chars(0, size);
+    padded.assign(size, 0);
+    if (!stored.empty()) std::memcpy(padded.data(), stored.data(), stored.size());
+    value = ByteView(padded);
+  }
+  // All `size` bytes, checked once: the groups below take exactly that many.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(value.chars(0, size).data());
+  // The sign bit is flipped; a negative value is stored as the complement
+  // of its bytes.
+  const bool negative = (bytes[0] & 0x80) == 0;
+  const uint32_t flip = negative ? 0xFFFFFFFFu : 0;
   size_t pos = 0;
   // Reads the next group of `digits` digits (1 to 4 bytes) into v; false
   // when out of range.
   auto group = [&](uint32_t digits, uint32_t* v) {
     const uint8_t* p = bytes + pos;
-    uint32_t value = 0;
-    switch (DecimalGroupBytes(digits)) {
-      case 1: value = p[0], pos += 1; break;
-      case 2: value = uint32_t{p[0]} << 8 | p[1], pos += 2; break;
-      case 3: value = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2], pos += 3; break;
-      case 4: value = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3], pos += 4; break;
-      default: break;
+    uint32_t bits = 0;
+    size_t n = DecimalGroupBytes(digits);
+    switch (n) {
+      case 1: bits = p[0]; break;
+      case 2: bits = uint32_t{p[0]} << 8 | p[1]; break;
+      case 3: bits = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]; break;
+      case 4: bits = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; break;
+      default: return *v = 0, true;
     }
-    *v = value;
-    return value < kPowers10[digits];
+    bits ^= flip >> (32 - 8 * n);
+    if (pos == 0) bits ^= 0x80u << (8 * (n - 1));
+    pos += n;
+    *v = bits;
+    return bits < kPowers10[digits];
   };
 
   char* out = buffer;
