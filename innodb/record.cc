@@ -187,15 +187,16 @@ bool SplitVersionedRecord(ByteView page, size_t top, const CompactIndexLayout& l
   for (size_t i = 0; i < layout.fields.size(); ++i)
     if (layout.fields[i].nullable && holds(i)) ++nullable;
   split->Start(top, (nullable + 7) / 8);
-  FieldSlice f;
   for (size_t i = 0; i < layout.fields.size(); ++i) {
+    // Written in place: a slice put together on the stack and copied would
+    // be read back whole right after its parts were stored.
+    FieldSlice& f = fields->emplace_back();
     if (!holds(i)) {
-      f = FieldSlice();
       f.missing = true;
     } else if (!split->Next(layout.fields[i], &f)) {
+      fields->pop_back();
       return false;
     }
-    fields->push_back(f);
   }
   return true;
 }
@@ -259,13 +260,15 @@ bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout
       f.external = true;
       fields->push_back(f);
     }
+    // Written in place: a slice put together on the stack and copied would
+    // be read back whole right after its parts were stored.
+    FieldSlice& slice = fields->emplace_back();
     if (i >= present) {
-      f = FieldSlice();
-      f.missing = true;
-    } else if (!split.Next(layout.fields[i], &f)) {
+      slice.missing = true;
+    } else if (!split.Next(layout.fields[i], &slice)) {
+      fields->pop_back();
       return false;
     }
-    fields->push_back(f);
   }
   if (extraStart) *extraStart = split.lowest();
   return true;

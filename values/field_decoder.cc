@@ -14,7 +14,18 @@ uint32_t ZerofillWidth(const COLUMNDEF& c) { return (c.packFlags & kPackFlagZero
 void TemporalValue(const COLUMNDEF& c, ValueKind kind, const TemporalParts& t, Value* v) {
   v->Reset(c.type);
   v->kind = kind;
-  v->t = t;
+  // Part by part: the parts were just stored one by one, and a copy of the
+  // whole would read them back in wider pieces than were written, which the
+  // processor cannot take from its store queue.
+  v->t.negative = t.negative;
+  v->t.year = t.year;
+  v->t.month = t.month;
+  v->t.day = t.day;
+  v->t.hour = t.hour;
+  v->t.minute = t.minute;
+  v->t.second = t.second;
+  v->t.microsecond = t.microsecond;
+  v->t.precision = t.precision;
 }
 
 // A type stored as an integer: fixed-size types by their width, ENUM and

@@ -62,14 +62,6 @@ uint64_t SplitFraction(uint64_t units, uint32_t digits, TemporalParts* t) {
 
 }  // namespace
 
-TemporalParts DecodeDate(uint32_t value) {
-  TemporalParts t;
-  t.day = value & 0x1F;
-  t.month = (value >> 5) & 0xF;
-  t.year = (value >> 9) & 0x3FFF;
-  return t;
-}
-
 TemporalParts DecodeDateNumber(uint32_t yyyymmdd) {
   TemporalParts t;
   t.year = yyyymmdd / 10000;

@@ -15,7 +15,13 @@
 namespace qm {
 
 // DATE, 3 bytes: day in bits 0-4, month in 5-8, year from bit 9.
-TemporalParts DecodeDate(uint32_t value);
+inline TemporalParts DecodeDate(uint32_t value) {
+  TemporalParts t;
+  t.day = value & 0x1F;
+  t.month = (value >> 5) & 0xF;
+  t.year = (value >> 9) & 0x3FFF;
+  return t;
+}
 // Old DATE (type 10): the integer YYYYMMDD.
 TemporalParts DecodeDateNumber(uint32_t yyyymmdd);
 // Old TIME: the signed integer [-]HHMMSS.
