@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "values/value.h"
@@ -52,14 +53,29 @@ struct RowBatch {
     filled_ = 0;
   }
   ValueRow& NextRow() {
-    if (filled_ == rows.size()) rows.emplace_back();
+    if (filled_ == rows.size()) {
+      if (spareRows_.empty()) {
+        rows.emplace_back();
+      } else {
+        rows.push_back(std::move(spareRows_.back()));
+        spareRows_.pop_back();
+      }
+    }
     return rows[filled_++];
   }
   size_t filled() const { return filled_; }
-  void Finish() { rows.resize(filled_); }
+  // The rows past the last one filled are put aside, not destroyed: a
+  // shorter batch (the end of a range) keeps their memory for the next.
+  void Finish() {
+    while (rows.size() > filled_) {
+      spareRows_.push_back(std::move(rows.back()));
+      rows.pop_back();
+    }
+  }
 
  private:
   size_t filled_ = 0;
+  std::vector<ValueRow> spareRows_;
 };
 
 class RowSource {
