@@ -45,24 +45,22 @@ bool FormatDecimal(const ByteView& packed, uint32_t precision, uint32_t scale, s
     if (!stored.empty()) std::memcpy(padded.data(), stored.data(), stored.size());
     value = ByteView(padded);
   }
-  // All `size` bytes, checked once: the groups below take exactly that many.
-  const auto* bytes = reinterpret_cast<const uint8_t*>(value.chars(0, size).data());
   // The sign bit is flipped; a negative value is stored as the complement
   // of its bytes.
-  const bool negative = (bytes[0] & 0x80) == 0;
+  const bool negative = (value.u8(0) & 0x80) == 0;
   const uint32_t flip = negative ? 0xFFFFFFFFu : 0;
   size_t pos = 0;
   // Reads the next group of `digits` digits (1 to 4 bytes) into v; false
   // when out of range.
   auto group = [&](uint32_t digits, uint32_t* v) {
-    const uint8_t* p = bytes + pos;
+    const size_t p = pos;
     uint32_t bits = 0;
     size_t n = DecimalGroupBytes(digits);
     switch (n) {
-      case 1: bits = p[0]; break;
-      case 2: bits = uint32_t{p[0]} << 8 | p[1]; break;
-      case 3: bits = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]; break;
-      case 4: bits = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; break;
+      case 1: bits = value.u8(p); break;
+      case 2: bits = value.u16be(p); break;
+      case 3: bits = value.u24be(p); break;
+      case 4: bits = value.u32be(p); break;
       default: return *v = 0, true;
     }
     bits ^= flip >> (32 - 8 * n);
