@@ -234,8 +234,18 @@ void RowWriter::WriteTsvRow(const ValueRow& row) {
 }
 
 void RowWriter::TsvLines(std::string_view lines, size_t rows) {
-  buffer_.append(lines);
   rowsWritten_ += rows;
+  // A batch's lines fill a block of their own: written as they are, after
+  // what waits, without a copy.
+  if (lines.size() >= kBufferBytes / 16) {
+    if (!buffer_.empty()) {
+      out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+      buffer_.clear();
+    }
+    out_.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    return;
+  }
+  buffer_.append(lines);
   WriteIfLarge();
 }
 
