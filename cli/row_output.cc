@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/table_definition.h"
 #include "engine/text.h"
 #include "values/value_text.h"
 
@@ -116,32 +115,6 @@ bool IsNumber(ValueKind kind) {
   }
 }
 
-// Whether the exact text of a value can hold a character the batch form
-// escapes: numbers, times and hexadecimal forms cannot.
-bool MayNeedBatchEscape(const Value& v) {
-  switch (v.kind) {
-    case ValueKind::kNull:
-    case ValueKind::kUnknown:
-    case ValueKind::kSigned:
-    case ValueKind::kUnsigned:
-    case ValueKind::kFloat:
-    case ValueKind::kDouble:
-    case ValueKind::kDate:
-    case ValueKind::kTime:
-    case ValueKind::kDateTime:
-    case ValueKind::kTimestamp:
-    case ValueKind::kYear:
-    case ValueKind::kBinary:
-    case ValueKind::kGeometry:
-    case ValueKind::kBit:
-      return false;
-    case ValueKind::kDecimal:  // the old form keeps its stored characters
-      return v.fieldType == kTypeDecimalOld;
-    default:  // text, ENUM and SET labels
-      return true;
-  }
-}
-
 void AppendPadded(std::string* out, const std::string& text, size_t width, bool right) {
   size_t chars = CharacterCount(text);
   size_t pad = width > chars ? width - chars : 0;
@@ -223,7 +196,7 @@ void RowWriter::AppendTsvLine(const ValueRow& row, std::string* out) const {
     } else {
       out->append(PreviewText(row[i], saveMode_));
     }
-    if (!exact_ || MayNeedBatchEscape(row[i])) BatchEscapeFrom(out, start);
+    if (!exact_ || !ExactTextIsPlain(row[i])) BatchEscapeFrom(out, start);
   }
   out->push_back('\n');
 }

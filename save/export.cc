@@ -302,11 +302,9 @@ bool ReadInserts(const TableJob& job, PreparedTable* t, size_t readers,
       std::string full = std::move(insert);
       insert = std::string();
       insert.reserve(capacity);
-      insert.assign(prefix);
       emitting = emit(std::move(full), inInsert) && emitting;
     }
-    insert.resize(prefix.size());
-    if (insert.capacity() > 4 * job.insertLimit) insert.shrink_to_fit();
+    insert.assign(prefix);
     inInsert = 0;
   };
   const TableFiles files = t->files;

@@ -349,6 +349,30 @@ void AppendExactText(const Value& v, std::string* out) {
   }
 }
 
+bool ExactTextIsPlain(const Value& v) {
+  switch (v.kind) {
+    case ValueKind::kNull:
+    case ValueKind::kUnknown:
+    case ValueKind::kSigned:
+    case ValueKind::kUnsigned:
+    case ValueKind::kFloat:
+    case ValueKind::kDouble:
+    case ValueKind::kDate:
+    case ValueKind::kTime:
+    case ValueKind::kDateTime:
+    case ValueKind::kTimestamp:
+    case ValueKind::kYear:
+    case ValueKind::kBinary:
+    case ValueKind::kGeometry:
+    case ValueKind::kBit:
+      return true;
+    case ValueKind::kDecimal:
+      return v.fieldType != kTypeDecimalOld;
+    default:
+      return false;
+  }
+}
+
 std::string ExactText(const Value& v) {
   std::string out;
   AppendExactText(v, &out);

@@ -28,6 +28,11 @@ std::string PreviewText(const Value& v, bool saveMode = false);
 std::string ExactText(const Value& v);
 // The same, appended to out.
 void AppendExactText(const Value& v, std::string* out);
+// True when the exact text of v is made by this formatter of digits, signs,
+// separators and hex digits only (numbers, times, hex forms): no character
+// a text output would have to escape. False for texts, labels and the old
+// DECIMAL form, whose text is the stored characters.
+bool ExactTextIsPlain(const Value& v);
 
 // The exact text of a DATE, TIME, DATETIME or TIMESTAMP value (its parts as
 // they stand: a TIMESTAMP's in UTC), appended to out; nothing for another

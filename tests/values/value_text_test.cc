@@ -467,5 +467,28 @@ TEST(PreviewText, PlaceholdersAndSaveMode) {
     EXPECT_EQ(PreviewText(c.v, c.save), c.text) << c.v.fieldType << " " << c.v.bytes.size();
 }
 
+// A text output escapes only what is not plain: the old DECIMAL form and
+// texts keep their stored characters, tab included.
+TEST(ExactText, PlainKinds) {
+  const struct {
+    Value v;
+    bool plain;
+  } cases[] = {
+      {Bytes(ValueKind::kDecimal, 246, "-0.50"), true},
+      {Bytes(ValueKind::kDecimal, 0, "1\t2"), false},
+      {Bytes(ValueKind::kString, 254, "a\tb"), false},
+      {Bytes(ValueKind::kEnum, 247, "x"), false},
+      {Bytes(ValueKind::kBinary, 254, "\t"), true},
+      {Of(ValueKind::kSigned, 8), true},
+      {Of(ValueKind::kNull, 8), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExactTextIsPlain(c.v), c.plain) << ExactText(c.v);
+    if (c.plain) {
+      EXPECT_EQ(ExactText(c.v).find_first_of(std::string("\t\n\\\0", 4)), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm
