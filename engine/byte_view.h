@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,29 @@ class ByteView {
   }
   uint64_t be(size_t o, size_t width) const {
     if (width == 0 || width > 8 || !has(o, width)) return 0;
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The common widths in one load (the width varies at run time for
+    // integers of every size and DECIMAL groups).
+    switch (width) {
+      case 2: {
+        uint16_t w;
+        std::memcpy(&w, data_ + o, sizeof w);
+        return __builtin_bswap16(w);
+      }
+      case 4: {
+        uint32_t w;
+        std::memcpy(&w, data_ + o, sizeof w);
+        return __builtin_bswap32(w);
+      }
+      case 8: {
+        uint64_t w;
+        std::memcpy(&w, data_ + o, sizeof w);
+        return __builtin_bswap64(w);
+      }
+      default:
+        break;
+    }
+#endif
     uint64_t v = 0;
     for (size_t i = 0; i < width; ++i) v = (v << 8) | data_[o + i];
     return v;

@@ -128,19 +128,12 @@ constexpr BatchEscapes kBatchEscapes;
 // The position of the first byte of value the batch form escapes; npos
 // when none is.
 size_t FirstBatchEscape(std::string_view value) {
-  // Eight bytes a step while none of them is one to escape: a byte of y is
-  // zero where x holds c, and (y - ones) & ~y sets the high bit of a zero
-  // byte (a borrow can only set it above a zero byte that is already found).
-  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-  auto holds = [](uint64_t x, uint8_t c) {
-    const uint64_t y = x ^ (kOnes * c);
-    return (y - kOnes) & ~y & kHighs;
-  };
+  // Eight bytes a step while none of them is one to escape.
   size_t i = 0;
   for (; value.size() - i >= 8; i += 8) {
     uint64_t x;
     std::memcpy(&x, value.data() + i, sizeof x);
-    if (holds(x, 0) | holds(x, '\t') | holds(x, '\n') | holds(x, '\\')) break;
+    if (BytesEqualTo(x, 0) | BytesEqualTo(x, '\t') | BytesEqualTo(x, '\n') | BytesEqualTo(x, '\\')) break;
   }
   for (; i < value.size(); ++i)
     if (kBatchEscapes.letter[static_cast<unsigned char>(value[i])]) return i;

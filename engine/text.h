@@ -27,6 +27,16 @@ bool Utf8ToEncoding(std::string_view text, const char* encoding, std::string* ou
 void AppendUtf8(std::string* out, uint32_t code_point);
 // UTF-8 text to UTF-16LE bytes; invalid sequences become U+FFFD.
 std::string Utf8ToUtf16le(std::string_view text);
+// For each of the eight bytes of x that equals c, the high bit of that
+// byte: a byte of y is zero where x holds c, and (y - ones) & ~y sets the
+// high bit of a zero byte (a borrow can only mark a byte above one that is
+// marked already, so a result of 0 is exact). Scanners test eight bytes a
+// step with it.
+inline uint64_t BytesEqualTo(uint64_t x, uint8_t c) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  const uint64_t y = x ^ (kOnes * c);
+  return (y - kOnes) & ~y & kHighs;
+}
 // Appends a value as the mariadb client's batch (tab-separated) form writes
 // it: a backslash, tab, newline and NUL as \\, \t, \n and \0.
 void AppendBatchEscaped(std::string* out, std::string_view value);

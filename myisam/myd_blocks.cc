@@ -167,11 +167,27 @@ bool UnpackDynamicRecord(const ByteView& packed, const MyiBaseInfo& base, const 
   uint32_t mask = 1;
   uint32_t at = 0;  // offset of the field in the unpacked record
 
+  // Fields stored at full length lie one after the other in both records:
+  // a run of them is copied at once, when a field of another form or the
+  // end comes. `run` bytes before p and before `at`.
+  size_t run = 0;
+  auto copyRun = [&]() {
+    if (run) std::memcpy(record->data() + (at - run), packed.sub(p - run, run).chars().data(), run);
+    run = 0;
+  };
   // One round per field definition (at most the count the .MYI file holds).
   for (const MyiFieldDef& f : fields) {
     const bool flagged = HasPackBit(f);
     const bool packedAway = flagged && (packed.u8(flagByte) & mask) != 0;
-    if (!UnpackField(f, packedAway, packed, &p, record->data() + at, at, blobs)) return false;
+    if (f.type != kMyiVarchar && (!flagged || (!packedAway && f.type != kMyiBlob))) {
+      // Stored at full length.
+      if (f.length > end - p) return false;
+      p += f.length;
+      run += f.length;
+    } else {
+      copyRun();
+      if (!UnpackField(f, packedAway, packed, &p, record->data() + at, at, blobs)) return false;
+    }
     at += f.length;
     // The shortest record counts each field's full length, or one byte for
     // the length of a field that may be shortened: what follows must hold
@@ -190,6 +206,7 @@ bool UnpackDynamicRecord(const ByteView& packed, const MyiBaseInfo& base, const 
       }
     }
   }
+  copyRun();
   if (used) *used = p;
   return true;
 }

@@ -315,18 +315,7 @@ bool ReadInserts(const TableJob& job, PreparedTable* t, size_t readers,
   reading.readers = job.blobSaveFolder.empty() || !source.MayHaveExternalValues() ? readers : 1;
   // The rows' tuples are made on the reading threads.
   reading.rowText = [&columns, &unread](const ValueRow& row, std::string* out) {
-    out->push_back('(');
-    for (size_t k = 0; k < columns.size(); ++k) {
-      if (k) out->push_back(',');
-      size_t c = columns[k];
-      if (c < row.size()) {
-        if (row[c].kind == ValueKind::kExternal) unread = true;
-        AppendSqlLiteral(row[c], out);
-      } else {
-        out->append("NULL");
-      }
-    }
-    out->push_back(')');
+    if (!AppendSqlTuple(row, columns, out)) unread = true;
   };
   bool stopped = !ReadRowsInOrder(source, openAnother, reading, &t->damage, [&](const RowBatch& batch, const RowTexts& tuples) {
     if (Stopped(job.stop) || !emitting) return false;

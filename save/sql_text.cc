@@ -1,10 +1,13 @@
 #include "save/sql_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "engine/text.h"
 #include "values/value_text.h"
 
 namespace qm {
@@ -28,56 +31,99 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscapes;
 
-// text between single quotes, escaped so that no byte of it can end the
-// literal or be taken for anything but itself.
-void AppendQuoted(std::string_view text, std::string* out) {
-  out->push_back('\'');
-  size_t plain = 0;
-  // One pass over the text; runs of bytes that need no escape are copied whole.
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char escaped = kEscapes.letter[static_cast<unsigned char>(text[i])];
-    if (escaped == 0) continue;
-    out->append(text.data() + plain, i - plain);
-    out->push_back('\\');
-    out->push_back(escaped);
-    plain = i + 1;
-  }
-  out->append(text.data() + plain, text.size() - plain);
-  out->push_back('\'');
+// The literals are written straight into their place: each writer below
+// puts its text at out, which has room for the bound its comment names, and
+// returns the end.
+
+// The characters of a fixed text.
+template <size_t N>
+char* PutChars(const char (&text)[N], char* out) {
+  std::memcpy(out, text, N - 1);
+  return out + (N - 1);
 }
 
-// X'..' with two hex digits a byte; '' for no bytes (an empty X'' is not
-// understood by every client).
-void AppendHex(std::string_view bytes, std::string* out) {
-  if (bytes.empty()) {
-    out->append("''");
-    return;
+// The position of the first byte of text a string literal escapes;
+// text.size() when none is. Eight bytes a step while none of them is one.
+size_t FirstLiteralEscape(std::string_view text) {
+  size_t i = 0;
+  for (; text.size() - i >= 8; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + i, sizeof x);
+    if (BytesEqualTo(x, 0) | BytesEqualTo(x, '\n') | BytesEqualTo(x, '\r') | BytesEqualTo(x, 0x1a) |
+        BytesEqualTo(x, '\\') | BytesEqualTo(x, '\''))
+      break;
   }
-  out->reserve(out->size() + 2 * bytes.size() + 3);
-  out->append("X'");
+  for (; i < text.size(); ++i)
+    if (kEscapes.letter[static_cast<unsigned char>(text[i])]) return i;
+  return text.size();
+}
+
+// Every byte escaped, and the quotes.
+size_t QuotedBound(std::string_view text) { return 2 * text.size() + 2; }
+
+// text between single quotes, escaped so that no byte of it can end the
+// literal or be taken for anything but itself. Room: QuotedBound.
+char* PutQuoted(std::string_view text, char* out) {
+  *out++ = '\'';
+  // The bytes before the first that needs an escape are copied whole.
+  const size_t plain = FirstLiteralEscape(text);
+  if (plain) std::memcpy(out, text.data(), plain);
+  out += plain;
+  for (size_t i = plain; i < text.size(); ++i) {
+    const char escaped = kEscapes.letter[static_cast<unsigned char>(text[i])];
+    if (escaped) {
+      *out++ = '\\';
+      *out++ = escaped;
+    } else {
+      *out++ = text[i];
+    }
+  }
+  *out++ = '\'';
+  return out;
+}
+
+// Two hex digits a byte and X''.
+size_t HexBound(std::string_view bytes) { return 2 * bytes.size() + 3; }
+
+// X'..' with two hex digits a byte; '' for no bytes (an empty X'' is not
+// understood by every client). Room: HexBound.
+char* PutHex(std::string_view bytes, char* out) {
+  if (bytes.empty()) return PutChars("''", out);
+  *out++ = 'X';
+  *out++ = '\'';
   for (char c : bytes) {
     unsigned b = static_cast<unsigned char>(c);
-    out->push_back(kHexDigits[b >> 4]);
-    out->push_back(kHexDigits[b & 0xF]);
+    *out++ = kHexDigits[b >> 4];
+    *out++ = kHexDigits[b & 0xF];
   }
-  out->push_back('\'');
+  *out++ = '\'';
+  return out;
 }
+
+// A FLOAT's or DOUBLE's text: a sign, 17 digits, a point and an exponent
+// of three digits with its sign, with room to spare.
+constexpr size_t kRealBound = 32;
 
 // The fewest significant digits (from `from` up to 17) whose text reads back
 // as the same value: for a FLOAT, read as a double and then narrowed to a
-// float, the way the server stores a number into a FLOAT column.
-std::string RoundTripText(double d, bool singlePrecision) {
-  char buf[64];
+// float, the way the server stores a number into a FLOAT column. Room:
+// kRealBound.
+char* PutRoundTrip(double d, bool singlePrecision, char* out) {
+  char buf[kRealBound];
   // Fewer digits than `from` can only round trip when the text with `from`
   // digits ends in zeros, which %g leaves out; so the first success is the
   // shortest text. At most 17 - from + 1 tries.
+  int length = 0;
   for (int digits = singlePrecision ? 6 : 15; digits <= 17; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, d);
+    length = std::snprintf(buf, sizeof buf, "%.*g", digits, d);
     double back = std::strtod(buf, nullptr);
     bool same = singlePrecision ? static_cast<float>(back) == static_cast<float>(d) : back == d;
     if (same) break;
   }
-  return buf;
+  // snprintf writes no more than the buffer holds, whatever count it gives.
+  const size_t written = length < 0 ? 0 : std::min(static_cast<size_t>(length), sizeof buf - 1);
+  std::memcpy(out, buf, written);
+  return out + written;
 }
 
 // DECIMAL digits as the decoder gives them: [-]digits[.digits]. Anything
@@ -98,11 +144,99 @@ bool IsDecimalText(std::string_view text) {
   return digits;
 }
 
-// n in decimal.
-void AppendNumber(uint64_t n, std::string* out) {
-  char buf[24];  // 20 digits at most
-  const char* end = std::to_chars(buf, buf + sizeof buf, n).ptr;
-  out->append(buf, static_cast<size_t>(end - buf));
+// n in decimal. Room: 20.
+char* PutNumber(uint64_t n, char* out) { return std::to_chars(out, out + 20, n).ptr; }
+
+// The most bytes PutSqlLiteral writes for v.
+size_t SqlLiteralBound(const Value& v) {
+  switch (v.kind) {
+    case ValueKind::kSigned:
+      return 21;
+    case ValueKind::kUnsigned:
+    case ValueKind::kYear:
+      return 20;
+    case ValueKind::kFloat:
+    case ValueKind::kDouble:
+      return kRealBound;
+    case ValueKind::kDecimal:
+      return std::max<size_t>(v.bytes.size(), 4);
+    case ValueKind::kDate:
+    case ValueKind::kTime:
+    case ValueKind::kDateTime:
+    case ValueKind::kTimestamp:
+      return kTemporalTextBound + 2;
+    case ValueKind::kEnum:
+    case ValueKind::kString:
+    case ValueKind::kSet:
+      return QuotedBound(v.bytes);
+    case ValueKind::kBinary:
+    case ValueKind::kGeometry:
+      return HexBound(v.bytes);
+    case ValueKind::kBit:
+      return HexBound(std::string_view("12345678"));  // at most 8 stored bytes
+    default:
+      return 4;  // NULL
+  }
+}
+
+// The literal of v. Room: SqlLiteralBound(v).
+char* PutSqlLiteral(const Value& v, char* out) {
+  switch (v.kind) {
+    case ValueKind::kNull:
+    case ValueKind::kNone:
+    case ValueKind::kExternal:  // never read: no value to give
+    case ValueKind::kUnknown:   // lost
+      return PutChars("NULL", out);
+    case ValueKind::kSigned:
+      if (v.i < 0) *out++ = '-';
+      // The magnitude of the smallest int64 fits a uint64.
+      return PutNumber(v.i < 0 ? 0 - static_cast<uint64_t>(v.i) : static_cast<uint64_t>(v.i), out);
+    case ValueKind::kUnsigned:
+      return PutNumber(v.u, out);
+    case ValueKind::kFloat:
+    case ValueKind::kDouble:
+      // No column holds an infinity or a NaN; a damaged value gives NULL.
+      if (!std::isfinite(v.d)) return PutChars("NULL", out);
+      // A negative zero: a literal "-0" loses its sign on the way in. A
+      // FLOAT gets it back from a double too small for a float; a DOUBLE
+      // column stores no negative zero from any SQL text.
+      if (v.d == 0 && std::signbit(v.d))
+        return v.kind == ValueKind::kFloat ? PutChars("-1e-60", out) : PutChars("-0e0", out);
+      return PutRoundTrip(v.d, v.kind == ValueKind::kFloat, out);
+    case ValueKind::kDecimal:
+      if (!IsDecimalText(v.bytes)) return PutChars("NULL", out);
+      std::memcpy(out, v.bytes.data(), v.bytes.size());
+      return out + v.bytes.size();
+    case ValueKind::kDate:
+    case ValueKind::kTime:
+    case ValueKind::kDateTime:
+    case ValueKind::kTimestamp:
+      // TIMESTAMP parts are in UTC (0 seconds: the zero timestamp, all parts
+      // zero); a script sets its session's time zone to UTC.
+      *out++ = '\'';
+      out = PutTemporalText(v, out);
+      *out++ = '\'';
+      return out;
+    case ValueKind::kYear:
+      // A number: 0000 stores the zero year (the text '0' would be 2000);
+      // the other years have four digits.
+      if (v.u == 0) return PutChars("0000", out);
+      return PutNumber(v.u, out);
+    case ValueKind::kEnum:
+      // Member 0 is the value of no member; '' would name an empty member
+      // the list may have.
+      if (v.u == 0) return PutChars("0", out);
+      return PutQuoted(v.bytes, out);
+    case ValueKind::kString:
+    case ValueKind::kSet:
+      return PutQuoted(v.bytes, out);
+    case ValueKind::kBinary:
+    case ValueKind::kGeometry:
+      return PutHex(v.bytes, out);
+    case ValueKind::kBit:
+      return PutHex(BitStoredBytes(v.u, v.width), out);
+  }
+  return PutChars("NULL", out);
 }
 
 }  // namespace
@@ -120,89 +254,42 @@ std::string QuoteIdentifier(std::string_view name) {
 }
 
 std::string QuoteString(std::string_view text) {
-  std::string out;
-  AppendQuoted(text, &out);
+  std::string out(QuotedBound(text), '\0');
+  out.resize(static_cast<size_t>(PutQuoted(text, out.data()) - out.data()));
   return out;
 }
 
+// The text grows once by the literal's bound and is cut back to what the
+// literal took.
 void AppendSqlLiteral(const Value& v, std::string* out) {
-  switch (v.kind) {
-    case ValueKind::kNull:
-    case ValueKind::kNone:
-    case ValueKind::kExternal:  // never read: no value to give
-    case ValueKind::kUnknown:   // lost
-      out->append("NULL");
-      return;
-    case ValueKind::kSigned:
-      if (v.i < 0) out->push_back('-');
-      // The magnitude of the smallest int64 fits a uint64.
-      AppendNumber(v.i < 0 ? 0 - static_cast<uint64_t>(v.i) : static_cast<uint64_t>(v.i), out);
-      return;
-    case ValueKind::kUnsigned:
-      AppendNumber(v.u, out);
-      return;
-    case ValueKind::kFloat:
-    case ValueKind::kDouble:
-      // No column holds an infinity or a NaN; a damaged value gives NULL.
-      if (!std::isfinite(v.d)) {
-        out->append("NULL");
-      } else if (v.d == 0 && std::signbit(v.d)) {
-        // A negative zero: a literal "-0" loses its sign on the way in. A
-        // FLOAT gets it back from a double too small for a float; a DOUBLE
-        // column stores no negative zero from any SQL text.
-        out->append(v.kind == ValueKind::kFloat ? "-1e-60" : "-0e0");
-      } else {
-        out->append(RoundTripText(v.d, v.kind == ValueKind::kFloat));
-      }
-      return;
-    case ValueKind::kDecimal:
-      if (IsDecimalText(v.bytes)) {
-        out->append(v.bytes);
-      } else {
-        out->append("NULL");
-      }
-      return;
-    case ValueKind::kDate:
-    case ValueKind::kTime:
-    case ValueKind::kDateTime:
-    case ValueKind::kTimestamp:
-      // TIMESTAMP parts are in UTC (0 seconds: the zero timestamp, all parts
-      // zero); a script sets its session's time zone to UTC.
-      out->push_back('\'');
-      AppendTemporalText(v, out);
-      out->push_back('\'');
-      return;
-    case ValueKind::kYear:
-      // A number: 0000 stores the zero year (the text '0' would be 2000);
-      // the other years have four digits.
-      if (v.u == 0) {
-        out->append("0000");
-      } else {
-        AppendNumber(v.u, out);
-      }
-      return;
-    case ValueKind::kEnum:
-      // Member 0 is the value of no member; '' would name an empty member
-      // the list may have.
-      if (v.u == 0) {
-        out->push_back('0');
-        return;
-      }
-      AppendQuoted(v.bytes, out);
-      return;
-    case ValueKind::kString:
-    case ValueKind::kSet:
-      AppendQuoted(v.bytes, out);
-      return;
-    case ValueKind::kBinary:
-    case ValueKind::kGeometry:
-      AppendHex(v.bytes, out);
-      return;
-    case ValueKind::kBit:
-      AppendHex(BitStoredBytes(v.u, v.width), out);
-      return;
+  const size_t at = out->size();
+  out->resize(at + SqlLiteralBound(v));
+  char* const begin = out->data();
+  out->resize(static_cast<size_t>(PutSqlLiteral(v, begin + at) - begin));
+}
+
+bool AppendSqlTuple(const ValueRow& row, const std::vector<size_t>& columns, std::string* out) {
+  size_t bound = columns.size() + 2;  // the commas and the parentheses
+  for (size_t c : columns) bound += c < row.size() ? SqlLiteralBound(row[c]) : 4;
+  const size_t at = out->size();
+  out->resize(at + bound);
+  char* const begin = out->data();
+  char* p = begin + at;
+  bool allRead = true;
+  *p++ = '(';
+  for (size_t k = 0; k < columns.size(); ++k) {
+    if (k) *p++ = ',';
+    const size_t c = columns[k];
+    if (c < row.size()) {
+      allRead = allRead && row[c].kind != ValueKind::kExternal;
+      p = PutSqlLiteral(row[c], p);
+    } else {
+      p = PutChars("NULL", p);
+    }
   }
-  out->append("NULL");
+  *p++ = ')';
+  out->resize(static_cast<size_t>(p - begin));
+  return allRead;
 }
 
 }  // namespace qm

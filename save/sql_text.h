@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "values/value.h"
 
@@ -23,6 +24,11 @@ std::string QuoteString(std::string_view text);
 // texts (the ENUM value of no member as 0). A value with nothing to write
 // (kNone, kExternal, a damaged number) is NULL.
 void AppendSqlLiteral(const Value& v, std::string* out);
+// Appends an INSERT tuple: the literals of the row's values at `columns`, in
+// that order, separated by commas and in parentheses; a column past the
+// row's end gives NULL. False when a value stored outside its record was
+// not read (kExternal, written as NULL).
+bool AppendSqlTuple(const ValueRow& row, const std::vector<size_t>& columns, std::string* out);
 
 }  // namespace qm
 

@@ -12,16 +12,8 @@ std::string InsertStatements(const TableDefinition& def, const std::string& tabl
   std::string text;
   for (const ValueRow& row : rows) {
     text += prefix;
-    text += '(';
-    for (size_t k = 0; k < columns.size(); ++k) {
-      if (k) text += ',';
-      if (columns[k] < row.size()) {
-        AppendSqlLiteral(row[columns[k]], &text);
-      } else {
-        text += "NULL";
-      }
-    }
-    text += ");\n";
+    AppendSqlTuple(row, columns, &text);
+    text += ";\n";
   }
   return text;
 }

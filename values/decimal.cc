@@ -18,11 +18,68 @@ constexpr uint32_t kDigitsPerGroup = 9;
 // A sign, 65 digits and a point.
 constexpr size_t kLongestText = 68;
 
+// The widest integer part that fits one uint64 (18 digits: two groups).
+constexpr uint32_t kSmallIntegerDigits = 18;
+
+// The big-endian number of the n bytes (1 to 4) at pos, with the stored
+// sign bit put back when pos is 0 and every bit flipped for a negative value.
+inline uint32_t GroupBits(const ByteView& value, size_t pos, size_t n, bool negative) {
+  uint32_t bits = static_cast<uint32_t>(value.uint_be(pos, n));
+  if (negative) bits = ~bits & (0xFFFFFFFFu >> (32 - 8 * n));
+  if (pos == 0) bits ^= 0x80u << (8 * (n - 1));
+  return bits;
+}
+
+// The common shapes, at most 18 integer and 9 fraction digits, whose whole
+// value has at most 4 groups: the integer part is put together as one
+// number and written at once. value holds all the bytes of the DECIMAL;
+// negative: its sign bit is clear.
+bool FormatSmallDecimal(const ByteView& value, uint32_t intg, uint32_t scale, bool negative, std::string* text) {
+  uint64_t integer = 0;
+  size_t pos = 0;
+  const uint32_t partial = intg % kDigitsPerGroup;
+  if (partial) {
+    const size_t n = DecimalGroupBytes(partial);
+    const uint32_t bits = GroupBits(value, pos, n, negative);
+    if (bits >= kPowers10[partial]) return text->assign(1, '0'), false;
+    integer = bits;
+    pos += n;
+  }
+  for (uint32_t g = 0; g < intg / kDigitsPerGroup; ++g) {
+    const uint32_t bits = GroupBits(value, pos, 4, negative);
+    if (bits >= kPowers10[kDigitsPerGroup]) return text->assign(1, '0'), false;
+    integer = integer * kPowers10[kDigitsPerGroup] + bits;
+    pos += 4;
+  }
+  uint32_t fraction = 0;
+  if (scale) {
+    const size_t n = DecimalGroupBytes(scale);
+    fraction = GroupBits(value, pos, n, negative);
+    if (fraction >= kPowers10[scale]) return text->assign(1, '0'), false;
+  }
+  // A sign, 18 digits, a point and 9 digits.
+  char buffer[32];
+  char* out = buffer;
+  // Minus zero is written as zero.
+  if (negative && (integer != 0 || fraction != 0)) *out++ = '-';
+  out = std::to_chars(out, buffer + sizeof buffer, integer).ptr;
+  if (scale) {
+    *out++ = '.';
+    out = PutPaddedDigits(fraction, scale, out);
+  }
+  text->clear();
+  text->append(buffer, static_cast<size_t>(out - buffer));
+  return true;
+}
+
 }  // namespace
 
 bool FormatDecimal(const ByteView& packed, uint32_t precision, uint32_t scale, std::string* text) {
   const size_t size = DecimalBinarySize(precision, scale);
   if (size == 0) return text->assign(1, '0'), scale <= precision;
+  const uint32_t intg = precision - scale;
+  if (intg <= kSmallIntegerDigits && scale <= kDigitsPerGroup && packed.has(0, size))
+    return FormatSmallDecimal(packed, intg, scale, (packed.u8(0) & 0x80) == 0, text);
   // The text is put together here and handed over at once: on the stack for
   // the precisions a server allows (at most 65), else (a damaged
   // definition) on the heap.
@@ -73,7 +130,6 @@ bool FormatDecimal(const ByteView& packed, uint32_t precision, uint32_t scale, s
   char* out = buffer;
   if (negative) *out++ = '-';
   const char* integerStart = out;
-  const uint32_t intg = precision - scale;
   uint32_t v = 0;
   // The integer part without its leading zeros: the first group that is not
   // zero as it is, the ones after it padded; "0" when all are zero. The

@@ -46,8 +46,9 @@ std::string Year4(long long year) {
   return buf;
 }
 
-// n in decimal, with leading zeros up to minDigits (at most 20) digits.
-void AppendNumber(uint64_t n, unsigned minDigits, std::string* out) {
+// n in decimal at out, with leading zeros up to minDigits (at most 20)
+// digits; returns the end.
+char* PutNumber(uint64_t n, unsigned minDigits, char* out) {
   char buf[24];
   size_t at = sizeof buf;
   // At most 20 digits in a 64-bit number.
@@ -57,52 +58,66 @@ void AppendNumber(uint64_t n, unsigned minDigits, std::string* out) {
   } while (n != 0);
   // The padding stays inside the buffer: minDigits is at most 20.
   while (sizeof buf - at < minDigits && at > 0) buf[--at] = '0';
-  out->append(buf + at, sizeof buf - at);
+  std::memcpy(out, buf + at, sizeof buf - at);
+  return out + (sizeof buf - at);
 }
 
-void AppendDate(const TemporalParts& t, std::string* out) {
+void AppendNumber(uint64_t n, unsigned minDigits, std::string* out) {
+  char buf[24];
+  out->append(buf, static_cast<size_t>(PutNumber(n, minDigits, buf) - buf));
+}
+
+// YYYY-MM-DD at out (a part too wide for its place in full); returns the end.
+char* PutDate(const TemporalParts& t, char* out) {
   if (t.year < 10000 && t.month < 100 && t.day < 100) {
-    // The usual case in one append.
-    char text[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
-    PutPaddedDigits(t.year, 4, text);
-    PutPaddedDigits(t.month, 2, text + 5);
-    PutPaddedDigits(t.day, 2, text + 8);
-    out->append(text, sizeof text);
-    return;
+    PutPaddedDigits(t.year, 4, out);
+    out[4] = '-';
+    PutPaddedDigits(t.month, 2, out + 5);
+    out[7] = '-';
+    PutPaddedDigits(t.day, 2, out + 8);
+    return out + 10;
   }
-  AppendNumber(t.year, 4, out);
-  out->push_back('-');
-  AppendNumber(t.month, 2, out);
-  out->push_back('-');
-  AppendNumber(t.day, 2, out);
+  out = PutNumber(t.year, 4, out);
+  *out++ = '-';
+  out = PutNumber(t.month, 2, out);
+  *out++ = '-';
+  return PutNumber(t.day, 2, out);
 }
 
 // HH:MM:SS, then "." and the first `precision` digits of the microseconds
 // (nothing for precision 0); hours may pass 99.
-void AppendClock(const TemporalParts& t, std::string* out) {
-  unsigned precision = t.precision > 6 ? 6 : t.precision;
+char* PutClock(const TemporalParts& t, char* out) {
+  const unsigned precision = t.precision > 6 ? 6 : t.precision;
   if (t.hour < 100 && t.minute < 100 && t.second < 100) {
-    // The usual case in one append.
-    char text[15] = {0, 0, ':', 0, 0, ':', 0, 0, '.'};
-    PutPaddedDigits(t.hour, 2, text);
-    PutPaddedDigits(t.minute, 2, text + 3);
-    PutPaddedDigits(t.second, 2, text + 6);
-    char fraction[6];
-    PutPaddedDigits(t.microsecond % 1000000, 6, fraction);
-    std::memcpy(text + 9, fraction, precision);
-    out->append(text, precision ? 9 + precision : 8);
-    return;
+    PutPaddedDigits(t.hour, 2, out);
+    out[2] = ':';
+    PutPaddedDigits(t.minute, 2, out + 3);
+    out[5] = ':';
+    PutPaddedDigits(t.second, 2, out + 6);
+    out += 8;
+  } else {
+    out = PutNumber(t.hour, 2, out);
+    *out++ = ':';
+    out = PutNumber(t.minute, 2, out);
+    *out++ = ':';
+    out = PutNumber(t.second, 2, out);
   }
-  AppendNumber(t.hour, 2, out);
-  out->push_back(':');
-  AppendNumber(t.minute, 2, out);
-  out->push_back(':');
-  AppendNumber(t.second, 2, out);
-  if (precision == 0) return;
-  out->push_back('.');
-  std::string fraction;
-  AppendNumber(t.microsecond % 1000000, 6, &fraction);
-  out->append(fraction, 0, precision);
+  if (precision == 0) return out;
+  *out++ = '.';
+  char fraction[6];
+  PutPaddedDigits(t.microsecond % 1000000, 6, fraction);
+  std::memcpy(out, fraction, precision);
+  return out + precision;
+}
+
+void AppendDate(const TemporalParts& t, std::string* out) {
+  char text[kTemporalTextBound];
+  out->append(text, static_cast<size_t>(PutDate(t, text) - text));
+}
+
+void AppendClock(const TemporalParts& t, std::string* out) {
+  char text[kTemporalTextBound];
+  out->append(text, static_cast<size_t>(PutClock(t, text) - text));
 }
 
 std::string DateText(const TemporalParts& t) {
@@ -213,24 +228,26 @@ std::string BitStoredBytes(uint64_t bits, uint32_t width) {
   return out;
 }
 
-void AppendTemporalText(const Value& v, std::string* out) {
+char* PutTemporalText(const Value& v, char* out) {
   switch (v.kind) {
     case ValueKind::kDate:
-      AppendDate(v.t, out);
-      return;
+      return PutDate(v.t, out);
     case ValueKind::kTime:
-      if (v.t.negative) out->push_back('-');
-      AppendClock(v.t, out);
-      return;
+      if (v.t.negative) *out++ = '-';
+      return PutClock(v.t, out);
     case ValueKind::kDateTime:
     case ValueKind::kTimestamp:
-      AppendDate(v.t, out);
-      out->push_back(' ');
-      AppendClock(v.t, out);
-      return;
+      out = PutDate(v.t, out);
+      *out++ = ' ';
+      return PutClock(v.t, out);
     default:
-      return;
+      return out;
   }
+}
+
+void AppendTemporalText(const Value& v, std::string* out) {
+  char text[kTemporalTextBound];
+  out->append(text, static_cast<size_t>(PutTemporalText(v, text) - text));
 }
 
 std::string PreviewText(const Value& v, bool saveMode) {

@@ -3,6 +3,7 @@
 #ifndef QUARRIMEND_VALUES_VALUE_TEXT_H_
 #define QUARRIMEND_VALUES_VALUE_TEXT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,12 @@ bool ExactTextIsPlain(const Value& v);
 // they stand: a TIMESTAMP's in UTC), appended to out; nothing for another
 // kind.
 void AppendTemporalText(const Value& v, std::string* out);
+// The most bytes that text takes: a sign and seven parts of at most ten
+// digits (the fraction six) with their separators.
+constexpr size_t kTemporalTextBound = 80;
+// The same text written at out, which has room for kTemporalTextBound
+// bytes; returns its end.
+char* PutTemporalText(const Value& v, char* out);
 
 // A BIT(width) value as its stored bytes, big-endian: 1 to 8 of them.
 std::string BitStoredBytes(uint64_t bits, uint32_t width);

@@ -150,6 +150,12 @@ TEST(SqlLiteral, EveryKind) {
       {"TIMESTAMP in UTC", Temporal(ValueKind::kTimestamp, Parts(2038, 1, 19, 3, 14, 7, 120000, 2)),
        "'2038-01-19 03:14:07.12'"},
       {"zero TIMESTAMP", Temporal(ValueKind::kTimestamp, Parts(0, 0, 0)), "'0000-00-00 00:00:00'"},
+      {"damaged DATETIME, every part at its widest",
+       Temporal(ValueKind::kDateTime, Parts(4294967295u, 4294967295u, 4294967295u, 4294967295u, 4294967295u,
+                                            4294967295u, 4294967295u, 255)),
+       "'4294967295-4294967295-4294967295 4294967295:4294967295:4294967295.967295'"},
+      {"damaged negative TIME", Temporal(ValueKind::kTime, Parts(0, 0, 0, 4294967295u, 99, 100, 0, 0, true)),
+       "'-4294967295:99:100'"},
       {"zero YEAR", [] { Value v = Of(ValueKind::kYear); v.u = 0; return v; }(), "0000"},
       {"YEAR 1901", [] { Value v = Of(ValueKind::kYear); v.u = 1901; return v; }(), "1901"},
       {"text", Bytes(ValueKind::kString, "plain"), "'plain'"},
@@ -174,6 +180,28 @@ TEST(SqlLiteral, EveryKind) {
       {"empty SET", Bytes(ValueKind::kSet, "", 0), "''"},
   };
   for (const Case& c : cases) EXPECT_EQ(Literal(c.value), c.literal) << c.what;
+}
+
+// A row's tuple: the chosen columns in their order, NULL past the row's
+// end, appended to what the text holds; false when a value stored outside
+// its record was never read.
+TEST(SqlLiteral, Tuples) {
+  const ValueRow row = {Signed(-1), Bytes(ValueKind::kString, "a'b"), Bytes(ValueKind::kExternal, "x", 9000)};
+  struct Case {
+    std::vector<size_t> columns;
+    std::string tuple;
+    bool allRead;
+  } cases[] = {
+      {{0, 1}, "INSERT (-1,'a\\'b')", true},
+      {{1, 0, 7}, "INSERT ('a\\'b',-1,NULL)", true},
+      {{2, 0}, "INSERT (NULL,-1)", false},
+      {{}, "INSERT ()", true},
+  };
+  for (const Case& c : cases) {
+    std::string text = "INSERT ";
+    EXPECT_EQ(AppendSqlTuple(row, c.columns, &text), c.allRead) << c.tuple;
+    EXPECT_EQ(text, c.tuple);
+  }
 }
 
 // Every byte, alone and between others, reads back as itself, and the
