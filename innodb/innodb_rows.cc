@@ -169,16 +169,22 @@ void MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& colu
     row[c].Reset(def.m_columns[c].type);
     row[c].kind = ValueKind::kNone;
   }
+  // Neither vector changes in the loop: their bounds are read once, not
+  // again after every value written.
+  Value* const cells = row.data();
+  const size_t cellCount = row.size();
+  const FieldSlice* const fields = record.fields.data();
+  const size_t fieldCount = record.fields.size();
   for (size_t i = 0; i < columns.size(); ++i) {
     const InnoColumnDesc& desc = columns[i];
-    if (desc.cell < 0 || static_cast<size_t>(desc.cell) >= row.size()) continue;
+    if (desc.cell < 0 || static_cast<size_t>(desc.cell) >= cellCount) continue;
     InnoField field;
-    if (i >= record.fields.size() || record.fields[i].missing) {
+    if (i >= fieldCount || fields[i].missing) {
       const InnoDefault* d = i < defaults.size() ? &defaults[i] : nullptr;
       field.null = !d || !d->known || d->null;
       if (!field.null) field.bytes = ByteView(d->bytes);
     } else {
-      const FieldSlice& f = record.fields[i];
+      const FieldSlice& f = fields[i];
       field.null = f.null;
       field.external = f.external;
       field.bytes = record.pageBytes.sub(f.start, f.length);
@@ -189,7 +195,7 @@ void MakeRow(const TableDefinition& def, const std::vector<InnoColumnDesc>& colu
       field.bytes = ByteView(whole);
       field.external = false;
     }
-    DecodeInnoFieldInto(desc, field, collations, &row[static_cast<size_t>(desc.cell)]);
+    DecodeInnoFieldInto(desc, field, collations, &cells[static_cast<size_t>(desc.cell)]);
   }
 }
 

@@ -253,6 +253,26 @@ bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout
   }
   if (present > layout.fields.size()) return false;
   split.Start(top, null_bytes);
+  if (!blob) {
+    // The usual record: one slice per field of the layout, written where it
+    // is kept (a slice put together on the stack and copied would be read
+    // back whole right after its parts were stored). The layout's bounds in
+    // locals: they are not read again after every slice written.
+    const CompactField* const defs = layout.fields.data();
+    const size_t count = layout.fields.size();
+    fields->resize(count);
+    FieldSlice* const slices = fields->data();
+    for (size_t i = 0; i < count; ++i) {
+      if (i >= present) {
+        slices[i].missing = true;
+      } else if (!split.Next(defs[i], &slices[i])) {
+        fields->resize(i);
+        return false;
+      }
+    }
+    if (extraStart) *extraStart = split.lowest();
+    return true;
+  }
   // present is at most the layout's size.
   for (size_t i = 0; i < layout.fields.size(); ++i) {
     if (blob && i == layout.firstUserField) {

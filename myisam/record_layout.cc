@@ -131,10 +131,15 @@ void DecodeMyisamRecord(const ByteView& record, const std::vector<BlobData>& blo
                         const TableDefinition& def, const CollationTable& collations, ValueRow* row) {
   // The values of the row before are written over: their memory is reused.
   row->resize(std::min(def.m_columns.size(), layout.columns.size()));
-  for (size_t i = 0; i < row->size(); ++i) {
-    const COLUMNDEF& c = def.m_columns[i];
-    const MyisamColumn& col = layout.columns[i];
-    Value& v = (*row)[i];
+  // Read once, not again after every value written.
+  const size_t count = row->size();
+  Value* const values = row->data();
+  const COLUMNDEF* const defs = def.m_columns.data();
+  const MyisamColumn* const cols = layout.columns.data();
+  for (size_t i = 0; i < count; ++i) {
+    const COLUMNDEF& c = defs[i];
+    const MyisamColumn& col = cols[i];
+    Value& v = values[i];
     if (!col.stored) {
       v.Reset(c.type);
       v.kind = ValueKind::kNone;

@@ -126,22 +126,29 @@ char* PutRoundTrip(double d, bool singlePrecision, char* out) {
   return out + written;
 }
 
+// What each byte may be in a DECIMAL's text: 1 a digit, 2 the point, 0
+// anything else (the sign is looked at first).
+struct DecimalChars {
+  uint8_t kind[256] = {};
+  constexpr DecimalChars() {
+    for (char c = '0'; c <= '9'; ++c) kind[static_cast<unsigned char>(c)] = 1;
+    kind[static_cast<unsigned char>('.')] = 2;
+  }
+};
+constexpr DecimalChars kDecimalChars;
+
 // DECIMAL digits as the decoder gives them: [-]digits[.digits]. Anything
 // else (a damaged value) is no number.
 bool IsDecimalText(std::string_view text) {
   size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-  bool digits = false, point = false;
+  size_t digits = 0, points = 0;
   for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
+    const uint8_t kind = kDecimalChars.kind[static_cast<unsigned char>(text[i])];
+    if (kind == 0) return false;
+    digits += kind & 1;
+    points += kind >> 1;
   }
-  return digits;
+  return digits > 0 && points <= 1;
 }
 
 // n in decimal. Room: 20.
@@ -269,20 +276,26 @@ void AppendSqlLiteral(const Value& v, std::string* out) {
 }
 
 bool AppendSqlTuple(const ValueRow& row, const std::vector<size_t>& columns, std::string* out) {
-  size_t bound = columns.size() + 2;  // the commas and the parentheses
-  for (size_t c : columns) bound += c < row.size() ? SqlLiteralBound(row[c]) : 4;
+  // The vectors' bounds in locals: the text written through p could be
+  // anything to the compiler, which would read them again after each byte.
+  const Value* const values = row.data();
+  const size_t count = row.size();
+  const size_t* const chosen = columns.data();
+  const size_t chosenCount = columns.size();
+  size_t bound = chosenCount + 2;  // the commas and the parentheses
+  for (size_t k = 0; k < chosenCount; ++k) bound += chosen[k] < count ? SqlLiteralBound(values[chosen[k]]) : 4;
   const size_t at = out->size();
   out->resize(at + bound);
   char* const begin = out->data();
   char* p = begin + at;
   bool allRead = true;
   *p++ = '(';
-  for (size_t k = 0; k < columns.size(); ++k) {
+  for (size_t k = 0; k < chosenCount; ++k) {
     if (k) *p++ = ',';
-    const size_t c = columns[k];
-    if (c < row.size()) {
-      allRead = allRead && row[c].kind != ValueKind::kExternal;
-      p = PutSqlLiteral(row[c], p);
+    const size_t c = chosen[k];
+    if (c < count) {
+      allRead = allRead && values[c].kind != ValueKind::kExternal;
+      p = PutSqlLiteral(values[c], p);
     } else {
       p = PutChars("NULL", p);
     }
