@@ -76,6 +76,42 @@ void MakeTexts(const RowTextFn& rowText, ReadBatch* read) {
   }
 }
 
+// Makes the texts of a batch's rows as its source fills them.
+class TextsAsFilled : public RowWatcher {
+ public:
+  TextsAsFilled(const RowTextFn& rowText, RowTexts* texts) : rowText_(rowText), texts_(texts) {}
+  void Restarted() override {
+    texts_->text.clear();
+    texts_->ends.clear();
+  }
+  void RowDone(const ValueRow& row) override {
+    rowText_(row, &texts_->text);
+    texts_->ends.push_back(texts_->text.size());
+  }
+
+ private:
+  const RowTextFn& rowText_;
+  RowTexts* texts_;
+};
+
+// Reads the batch that starts at `at` (within the range when it has an
+// end) into *read, with its rows' texts when rowText is set: made as the
+// rows are filled, or after, when the source did not tell of every row.
+void ReadWithTexts(RowSource& source, const RowBookmark& at, const RowBookmark* end, const RowTextFn& rowText,
+                   ReadBatch* read) {
+  read->texts.text.clear();
+  read->texts.ends.clear();
+  TextsAsFilled texts(rowText, &read->texts);
+  read->rows.watcher = rowText ? &texts : nullptr;
+  if (end) {
+    source.ReadRangeBatch(at, *end, &read->rows);
+  } else {
+    source.ReadBatch(at, &read->rows);
+  }
+  read->rows.watcher = nullptr;
+  if (read->texts.ends.size() != read->rows.rows.size()) MakeTexts(rowText, read);
+}
+
 struct Range {
   RowBookmark start;
   RowBookmark end;
@@ -118,15 +154,10 @@ class Run {
       // One batch a round; the guard ends a walk that comes back.
       for (;;) {
         ReadBatch read = Spare();
-        RowBatch& batch = read.rows;
-        if (range.hasEnd) {
-          reader.source->ReadRangeBatch(at, range.end, &batch);
-        } else {
-          reader.source->ReadBatch(at, &batch);
-        }
+        ReadWithTexts(*reader.source, at, range.hasEnd ? &range.end : nullptr, rowText_, &read);
+        const RowBatch& batch = read.rows;
         const bool last = !batch.more || guard.Seen(batch.next);
         at = batch.next;
-        MakeTexts(rowText_, &read);
         {
           std::unique_lock<std::mutex> lock(mutex_);
           changed_.wait(lock, [&] { return quit_ || range.read.size() < kBatchesAhead; });

@@ -31,6 +31,18 @@ struct RowBookmark {
   bool operator!=(const RowBookmark& o) const { return !(*this == o); }
 };
 
+// Told of each row of a batch as soon as its source is done with it: when
+// the source asks for the next row or finishes the batch. A consumer that
+// turns rows into text does it then, while the row's values are still in
+// the processor's cache.
+class RowWatcher {
+ public:
+  virtual ~RowWatcher() = default;
+  // The batch is filled again from its start: the rows told of are gone.
+  virtual void Restarted() = 0;
+  virtual void RowDone(const ValueRow& row) = 0;
+};
+
 struct RowBatch {
   std::vector<ValueRow> rows;
   // True when rows follow the batch; next names where they start.
@@ -42,6 +54,7 @@ struct RowBatch {
     more = false;
     next = RowBookmark();
     filled_ = 0;
+    told_ = 0;
   }
 
   // Refilling, for the sources: Restart, then NextRow for each row read,
@@ -51,8 +64,11 @@ struct RowBatch {
     more = false;
     next = RowBookmark();
     filled_ = 0;
+    told_ = 0;
+    if (watcher) watcher->Restarted();
   }
   ValueRow& NextRow() {
+    TellDone();
     if (filled_ == rows.size()) {
       if (spareRows_.empty()) {
         rows.emplace_back();
@@ -67,14 +83,27 @@ struct RowBatch {
   // The rows past the last one filled are put aside, not destroyed: a
   // shorter batch (the end of a range) keeps their memory for the next.
   void Finish() {
+    TellDone();
     while (rows.size() > filled_) {
       spareRows_.push_back(std::move(rows.back()));
       rows.pop_back();
     }
   }
 
+  // Who is told of the rows as they are filled (none: nobody). Set by the
+  // reader of the batch around one refill.
+  RowWatcher* watcher = nullptr;
+
  private:
+  // The rows filled and not yet told of go to the watcher.
+  void TellDone() {
+    if (!watcher) return;
+    // At most filled_ rows: told_ only counts up to it.
+    while (told_ < filled_) watcher->RowDone(rows[told_++]);
+  }
+
   size_t filled_ = 0;
+  size_t told_ = 0;  // rows the watcher was told of
   std::vector<ValueRow> spareRows_;
 };
 

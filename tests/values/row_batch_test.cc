@@ -36,5 +36,35 @@ TEST(RowBatch, ShorterBatchesKeepOnlyTheirRows) {
   }
 }
 
+// Writes down what it is told: each row's text once it is done, and a
+// restart as "|".
+class Notes : public RowWatcher {
+ public:
+  void Restarted() override { told += "|"; }
+  void RowDone(const ValueRow& row) override { told += row[0].bytes + ";"; }
+  std::string told;
+};
+
+// The watcher hears of each row once, in order, after the row is filled:
+// when the next one is asked for or the batch is finished; a second Finish
+// tells nothing again. A batch filled again starts with a restart.
+TEST(RowBatch, WatcherHearsOfEachFilledRowOnce) {
+  RowBatch batch;
+  Notes notes;
+  batch.watcher = &notes;
+  Fill(&batch, 3, "a");
+  batch.Finish();
+  EXPECT_EQ(notes.told, "|a0;a1;a2;");
+  Fill(&batch, 0, "b");
+  Fill(&batch, 1, "c");
+  EXPECT_EQ(notes.told, "|a0;a1;a2;||c0;");
+  // Without a watcher the batch fills as before.
+  batch.watcher = nullptr;
+  Fill(&batch, 2, "d");
+  EXPECT_EQ(notes.told, "|a0;a1;a2;||c0;");
+  ASSERT_EQ(batch.rows.size(), 2u);
+  EXPECT_EQ(batch.rows[1][0].bytes, "d1");
+}
+
 }  // namespace
 }  // namespace qm
