@@ -240,12 +240,24 @@ uint64_t MyisamRowSource::FixedSlotLength(uint64_t fileLength) const {
   return step;
 }
 
+void MyisamRowSource::FindRangeStarts(size_t parts, uint64_t minBytes,
+                                      const std::function<bool(const RowBookmark&)>& found) const {
+  if (selection_ == RowSelection::kLive && myi_.format == RecordFormat::Dynamic) {
+    DynamicRangeStarts(parts, minBytes, [&found](uint64_t offset) { return found(RowBookmark{0, offset}); });
+    return;
+  }
+  RowSource::FindRangeStarts(parts, minBytes, found);
+}
+
 std::vector<RowBookmark> MyisamRowSource::RangeStarts(size_t parts, uint64_t minBytes) const {
   std::vector<RowBookmark> starts{First()};
   if (selection_ == RowSelection::kDeleted) return starts;
   if (myi_.format == RecordFormat::Dynamic) {
     starts.clear();
-    for (uint64_t offset : DynamicRangeStarts(parts, minBytes)) starts.push_back(RowBookmark{0, offset});
+    DynamicRangeStarts(parts, minBytes, [&starts](uint64_t offset) {
+      starts.push_back(RowBookmark{0, offset});
+      return true;
+    });
     return starts;
   }
   const uint64_t fileLength = myd_.Length();
@@ -535,26 +547,29 @@ void MyisamRowSource::WalkPackedRecords(uint64_t start, uint64_t end, RowBatch* 
                std::to_string(stated));
 }
 
-std::vector<uint64_t> MyisamRowSource::DynamicRangeStarts(size_t parts, uint64_t minBytes) const {
-  std::vector<uint64_t> starts{0};
+void MyisamRowSource::DynamicRangeStarts(size_t parts, uint64_t minBytes,
+                                         const std::function<bool(uint64_t)>& found) const {
+  if (!found(0)) return;
   const uint64_t fileLength = myd_.Length();
   const uint64_t ranges = std::min<uint64_t>(parts, fileLength / std::max<uint64_t>(1, minBytes));
-  if (ranges < 2) return starts;
+  if (ranges < 2) return;
   // The walk's own steps, headers only: a range starts at the first record
   // start at or after each share of the file. Bounded by the file length:
   // every step moves o forward.
   MydBytesRead read;
   MydWindow window(myd_, fileLength, &read);
-  uint64_t o = 0;
+  uint64_t o = 0, last = 0;
   for (uint64_t r = 1; r < ranges && o < fileLength;) {
     const BlockStep step = StepAt(window, o, fileLength);
     if (step.kind == BlockStep::kRecordStart && o >= r * (fileLength / ranges)) {
-      if (o > starts.back()) starts.push_back(o);
+      if (o > last) {
+        last = o;
+        if (!found(o)) return;
+      }
       ++r;
     }
     o = step.next;
   }
-  return starts;
 }
 
 size_t MyisamRowSource::DeletedSlotLostBytes() const {

@@ -55,6 +55,8 @@ class MyisamRowSource : public RowSource {
   // block (found by a walk over the block headers alone). Compressed
   // records: one range (a record's start is known only from the one before).
   std::vector<RowBookmark> RangeStarts(size_t parts, uint64_t minBytes) const override;
+  void FindRangeStarts(size_t parts, uint64_t minBytes,
+                       const std::function<bool(const RowBookmark&)>& found) const override;
   void ReadRangeBatch(const RowBookmark& from, const RowBookmark& end, RowBatch* batch) override;
   uint64_t AutoIncrementCounter() const override { return myi_.autoIncrement; }
   // The .MYI state's row count, when the table was closed since its last
@@ -82,7 +84,9 @@ class MyisamRowSource : public RowSource {
   const ValueProfile& LiveProfile();
   void WalkPackedRecords(uint64_t start, uint64_t end, RowBatch* batch);
   void Walk(uint64_t start, uint64_t end, RowBatch* batch);
-  std::vector<uint64_t> DynamicRangeStarts(size_t parts, uint64_t minBytes) const;
+  // The range starts of a dynamic-record file, each handed to found as the
+  // walk over its blocks meets it (false from found ends the walk).
+  void DynamicRangeStarts(size_t parts, uint64_t minBytes, const std::function<bool(uint64_t)>& found) const;
   void Damage(uint64_t offset, DamageUnit unit, const std::string& problem);
   // Reports the stretch of unreadable block headers that began at *stretch
   // (kNoStretch: none) and ends at `at`, and clears it.

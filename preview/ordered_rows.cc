@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -129,10 +130,45 @@ struct Reader {
   std::unique_ptr<RowSource> source;
 };
 
+// The ranges come as their starts are found (AddStart, then StartsFound):
+// a range is read once its end is known, or when it is the last.
 class Run {
  public:
-  Run(std::vector<Range> ranges, const RowTextFn& rowText, size_t rangesAhead)
-      : ranges_(std::move(ranges)), rowText_(rowText), rangesAhead_(rangesAhead) {}
+  Run(const RowTextFn& rowText, size_t rangesAhead) : rowText_(rowText), rangesAhead_(rangesAhead) {}
+
+  // The next range starts at `start` (and the one before ends there).
+  // False when the run has ended and wants no more.
+  bool AddStart(const RowBookmark& start) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (quit_) return false;
+      // The range before is claimed only once its end is known: nobody
+      // reads these fields yet.
+      if (!ranges_.empty()) {
+        ranges_.back().hasEnd = true;
+        ranges_.back().end = start;
+      }
+      ranges_.emplace_back();
+      ranges_.back().start = start;
+    }
+    changed_.notify_all();
+    return true;
+  }
+  // No more starts come: the last range reads on to the table's end.
+  void StartsFound() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      startsFound_ = true;
+    }
+    changed_.notify_all();
+  }
+  // Whether range r exists, once that is known (false: the ranges ended
+  // before it).
+  bool HasRange(size_t r) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return r < ranges_.size() || startsFound_; });
+    return r < ranges_.size();
+  }
 
   // A reader's thread: claims ranges in order until none is left, each
   // within rangesAhead_ of the range being handed over.
@@ -141,11 +177,17 @@ class Run {
       size_t r;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return quit_ || next_ >= ranges_.size() || next_ < handing_ + rangesAhead_; });
+        // A range can be claimed once its end is known (or it is the last),
+        // within rangesAhead_ of the one handed over.
+        auto claimable = [&] {
+          return next_ < ranges_.size() && (ranges_[next_].hasEnd || startsFound_) &&
+                 next_ < handing_ + rangesAhead_;
+        };
+        changed_.wait(lock, [&] { return quit_ || (startsFound_ && next_ >= ranges_.size()) || claimable(); });
         if (quit_ || next_ >= ranges_.size()) return;
         r = next_++;
       }
-      Range& range = ranges_[r];
+      Range& range = this->range(r);
       // Only this thread touches range.damage until range.done is set.
       reader.sink.target = &range.damage;
       LoopGuard guard;
@@ -175,10 +217,10 @@ class Run {
   // The next batch of range r into *batch; false when the range is done.
   // Ranges are taken in order.
   bool Take(size_t r, ReadBatch* batch) {
-    Range& range = ranges_[r];
     bool got = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      Range& range = ranges_[r];
       handing_ = r;
       changed_.wait(lock, [&] { return !range.read.empty() || range.done; });
       if (!range.read.empty()) {
@@ -205,8 +247,11 @@ class Run {
     changed_.notify_all();
   }
 
-  size_t size() const { return ranges_.size(); }
-  Range& range(size_t r) { return ranges_[r]; }
+  // Range r, which HasRange said exists.
+  Range& range(size_t r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ranges_[r];
+  }
 
  private:
   ReadBatch Spare() {
@@ -217,7 +262,9 @@ class Run {
     return batch;
   }
 
-  std::vector<Range> ranges_;  // never resized while readers run
+  // Grows as starts are found: a deque, whose ranges stay where they are.
+  std::deque<Range> ranges_;
+  bool startsFound_ = false;
   const RowTextFn& rowText_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -239,20 +286,11 @@ bool ReadRowsInOrder(const RowSource& source, const OpenRowSourceFn& open, const
                      DamageSink* damage, const std::function<bool(const RowBatch&, const RowTexts&)>& consume) {
   size_t readers = options.readers;
   if (readers == 0) readers = std::max<size_t>(1, std::thread::hardware_concurrency());
-  std::vector<RowBookmark> starts =
-      readers > 1 ? source.RangeStarts(kMaxRanges, options.minRangeBytes) : std::vector<RowBookmark>{source.First()};
-  if (starts.empty()) starts.push_back(source.First());
-  std::vector<Range> ranges(starts.size());
-  for (size_t r = 0; r < ranges.size(); ++r) {
-    ranges[r].start = starts[r];
-    ranges[r].hasEnd = r + 1 < starts.size();
-    if (ranges[r].hasEnd) ranges[r].end = starts[r + 1];
-  }
-  readers = std::min(readers, ranges.size());
 
-  // The readers' sources are opened here, before any thread starts.
+  // Opens one more reader's source; false when it cannot be opened (why
+  // went to damage).
   std::vector<std::unique_ptr<Reader>> opened;
-  for (size_t i = 0; i < readers; ++i) {
+  auto openReader = [&] {
     auto reader = std::make_unique<Reader>();
     DamageReport opening;
     reader->sink.target = &opening;
@@ -261,18 +299,45 @@ bool ReadRowsInOrder(const RowSource& source, const OpenRowSourceFn& open, const
     // What opening met is the table's, whichever source met it (the
     // report keeps one of each).
     PassOn(opening, damage);
-    if (reader->source) opened.push_back(std::move(reader));
-  }
-  if (opened.empty()) return true;  // why went to damage
+    if (!reader->source) return false;
+    opened.push_back(std::move(reader));
+    return true;
+  };
+  if (!openReader()) return true;
 
-  if (ranges.size() == 1) {
-    // A table of one batch is read here: a thread would cost more than
-    // the reading. A longer one is read again by the thread.
+  Run run(options.rowText, std::max<size_t>(1, readers * kRangesAheadPerReader));
+  // The range starts are found on a thread of their own while the first
+  // ranges are read: a source may have to walk its whole file for them.
+  // It only reads the caller's source, which nothing else uses meanwhile.
+  std::thread finder;
+  if (readers > 1) {
+    finder = std::thread([&run, &source, &options] {
+      bool any = false;
+      source.FindRangeStarts(kMaxRanges, options.minRangeBytes, [&](const RowBookmark& start) {
+        any = true;
+        return run.AddStart(start);
+      });
+      if (!any) run.AddStart(source.First());
+      run.StartsFound();
+    });
+  } else {
+    run.AddStart(source.First());
+    run.StartsFound();
+  }
+  auto joinFinder = [&] {
+    if (finder.joinable()) finder.join();
+  };
+
+  if (!run.HasRange(1)) {
+    // A table of one range: when it is one batch, it is read here (a
+    // thread would cost more than the reading). A longer one is read
+    // again by a thread.
+    joinFinder();
     Reader& reader = *opened.front();
     DamageReport met;
     reader.sink.target = &met;
     ReadBatch only;
-    reader.source->ReadBatch(ranges.front().start, &only.rows);
+    reader.source->ReadBatch(run.range(0).start, &only.rows);
     reader.sink.target = nullptr;
     if (!only.rows.more) {
       MakeTexts(options.rowText, &only);
@@ -280,15 +345,17 @@ bool ReadRowsInOrder(const RowSource& source, const OpenRowSourceFn& open, const
       PassOn(met, damage);
       return go;
     }
+  } else {
+    // More than one range: the other readers, while the starts are found.
+    for (size_t i = 1; i < readers; ++i) openReader();
   }
 
-  Run run(std::move(ranges), options.rowText, std::max<size_t>(1, readers * kRangesAheadPerReader));
   std::vector<std::thread> threads;
   for (auto& reader : opened) threads.emplace_back([&run, &reader] { run.Read(*reader); });
 
   bool completed = true;
   ReadBatch batch;
-  for (size_t r = 0; r < run.size() && completed; ++r) {
+  for (size_t r = 0; completed && run.HasRange(r); ++r) {
     while (run.Take(r, &batch)) {
       const bool go = consume(batch.rows, batch.texts);
       run.GiveBack(std::move(batch));
@@ -302,6 +369,7 @@ bool ReadRowsInOrder(const RowSource& source, const OpenRowSourceFn& open, const
   }
   run.Quit();
   for (std::thread& t : threads) t.join();
+  joinFinder();
   return completed;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -124,6 +125,15 @@ class RowSource {
   // that (damage met on opening, a format that is read only in sequence) or
   // the table is too small.
   virtual std::vector<RowBookmark> RangeStarts(size_t /*parts*/, uint64_t /*minBytes*/) const { return {First()}; }
+  // The same starts, each handed to found as soon as it is known (false
+  // from found ends the search): a source that has to walk its file to
+  // find them lets the reading of the first ranges begin meanwhile. Safe
+  // to call on one thread while other sources of the table read on others.
+  virtual void FindRangeStarts(size_t parts, uint64_t minBytes,
+                               const std::function<bool(const RowBookmark&)>& found) const {
+    for (const RowBookmark& start : RangeStarts(parts, minBytes))
+      if (!found(start)) return;
+  }
   // ReadBatch within a range: the batch ends before the rows at end (the
   // next range's start, from RangeStarts) and has more == false once it
   // reaches them.
