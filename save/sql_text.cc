@@ -82,11 +82,8 @@ char* PutQuoted(std::string_view text, char* out) {
   return out;
 }
 
-// Two hex digits a byte and X''.
-size_t HexBound(std::string_view bytes) { return 2 * bytes.size() + 3; }
-
 // X'..' with two hex digits a byte; '' for no bytes (an empty X'' is not
-// understood by every client). Room: HexBound.
+// understood by every client). Room: two bytes a byte, and three.
 char* PutHex(std::string_view bytes, char* out) {
   if (bytes.empty()) return PutChars("''", out);
   *out++ = 'X';
@@ -154,36 +151,42 @@ bool IsDecimalText(std::string_view text) {
 // n in decimal. Room: 20.
 char* PutNumber(uint64_t n, char* out) { return std::to_chars(out, out + 20, n).ptr; }
 
+// The most bytes PutSqlLiteral writes for a value, less two for each byte
+// of its `bytes` (a byte of text escaped, of a binary string in hex, of
+// DECIMAL digits as it is): by kind, so that the bound of a row is summed
+// without a branch per value.
+struct LiteralBounds {
+  static constexpr size_t kKinds = static_cast<size_t>(ValueKind::kUnknown) + 1;
+  uint8_t fixed[kKinds] = {};
+  constexpr LiteralBounds() {
+    for (size_t k = 0; k < kKinds; ++k) {
+      switch (static_cast<ValueKind>(k)) {
+        case ValueKind::kSigned: fixed[k] = 21; break;
+        case ValueKind::kUnsigned:
+        case ValueKind::kYear: fixed[k] = 20; break;
+        case ValueKind::kFloat:
+        case ValueKind::kDouble: fixed[k] = kRealBound; break;
+        case ValueKind::kDate:
+        case ValueKind::kTime:
+        case ValueKind::kDateTime:
+        case ValueKind::kTimestamp: fixed[k] = kTemporalTextBound + 2; break;
+        case ValueKind::kEnum:
+        case ValueKind::kString:
+        case ValueKind::kSet: fixed[k] = 2; break;  // the quotes
+        case ValueKind::kBinary:
+        case ValueKind::kGeometry: fixed[k] = 3; break;  // X''
+        case ValueKind::kBit: fixed[k] = 2 * 8 + 3; break;  // at most 8 stored bytes
+        default: fixed[k] = 4; break;  // NULL, and DECIMAL's NULL or digits
+      }
+    }
+  }
+};
+constexpr LiteralBounds kLiteralBounds;
+
 // The most bytes PutSqlLiteral writes for v.
 size_t SqlLiteralBound(const Value& v) {
-  switch (v.kind) {
-    case ValueKind::kSigned:
-      return 21;
-    case ValueKind::kUnsigned:
-    case ValueKind::kYear:
-      return 20;
-    case ValueKind::kFloat:
-    case ValueKind::kDouble:
-      return kRealBound;
-    case ValueKind::kDecimal:
-      return std::max<size_t>(v.bytes.size(), 4);
-    case ValueKind::kDate:
-    case ValueKind::kTime:
-    case ValueKind::kDateTime:
-    case ValueKind::kTimestamp:
-      return kTemporalTextBound + 2;
-    case ValueKind::kEnum:
-    case ValueKind::kString:
-    case ValueKind::kSet:
-      return QuotedBound(v.bytes);
-    case ValueKind::kBinary:
-    case ValueKind::kGeometry:
-      return HexBound(v.bytes);
-    case ValueKind::kBit:
-      return HexBound(std::string_view("12345678"));  // at most 8 stored bytes
-    default:
-      return 4;  // NULL
-  }
+  const size_t kind = static_cast<size_t>(v.kind);
+  return (kind < LiteralBounds::kKinds ? kLiteralBounds.fixed[kind] : 4) + 2 * v.bytes.size();
 }
 
 // The literal of v. Room: SqlLiteralBound(v).

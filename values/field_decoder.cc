@@ -128,11 +128,18 @@ void BinaryTemporalValue(const COLUMNDEF& c, const ByteView& b, Value* v) {
 void DecodeFieldValueInto(const COLUMNDEF& c, const ByteView& b, bool isSigned, uint64_t bitHighBits,
                           const CollationTable& collations, IntegerEncoding integers, Value* out) {
   const SqlType& type = ColumnSqlType(c);
-  if (type.integerStored) return DecodeIntegerStored(c, b, isSigned, integers, out);
+  // One dispatch on the class: the types stored as integers are all in the
+  // first four.
   switch (type.typeClass) {
+    case TypeClass::kInteger:
+    case TypeClass::kEnum:
+    case TypeClass::kSet:
+    case TypeClass::kTemporal:
+      if (type.integerStored) return DecodeIntegerStored(c, b, isSigned, integers, out);
+      if (type.typeClass == TypeClass::kTemporal) return BinaryTemporalValue(c, b, out);
+      break;
     case TypeClass::kFloat: return RealValue(c, b, out);
     case TypeClass::kDecimal: return DecimalValue(c, b, out);
-    case TypeClass::kTemporal: return BinaryTemporalValue(c, b, out);
     case TypeClass::kBit: {
       uint64_t bits = bitHighBits;
       // At most 8 bytes: BIT(64) is the widest.
@@ -151,10 +158,10 @@ void DecodeFieldValueInto(const COLUMNDEF& c, const ByteView& b, bool isSigned, 
       out->bytes.assign(b.chars());
       return;
     default:
-      out->Reset(c.type);
-      out->kind = ValueKind::kNone;
-      return;
+      break;
   }
+  out->Reset(c.type);
+  out->kind = ValueKind::kNone;
 }
 
 }  // namespace qm
