@@ -105,26 +105,15 @@ bool FormatDecimal(const ByteView& packed, uint32_t precision, uint32_t scale, s
   // The sign bit is flipped; a negative value is stored as the complement
   // of its bytes.
   const bool negative = (value.u8(0) & 0x80) == 0;
-  const uint32_t flip = negative ? 0xFFFFFFFFu : 0;
   size_t pos = 0;
   // Reads the next group of `digits` digits (1 to 4 bytes) into v; false
   // when out of range.
   auto group = [&](uint32_t digits, uint32_t* v) {
-    const size_t p = pos;
-    uint32_t bits = 0;
-    size_t n = DecimalGroupBytes(digits);
-    switch (n) {
-      case 1: bits = value.u8(p); break;
-      case 2: bits = value.u16be(p); break;
-      case 3: bits = value.u24be(p); break;
-      case 4: bits = value.u32be(p); break;
-      default: return *v = 0, true;
-    }
-    bits ^= flip >> (32 - 8 * n);
-    if (pos == 0) bits ^= 0x80u << (8 * (n - 1));
+    const size_t n = DecimalGroupBytes(digits);
+    if (n == 0) return *v = 0, true;
+    *v = GroupBits(value, pos, n, negative);
     pos += n;
-    *v = bits;
-    return bits < kPowers10[digits];
+    return *v < kPowers10[digits];
   };
 
   char* out = buffer;
