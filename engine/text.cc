@@ -81,14 +81,7 @@ void AppendUtf8(std::string* out, uint32_t cp) {
 
 void AppendCp1252AsUtf8(std::string_view bytes, std::string* out) {
   // Most text is ASCII, which reads the same in both.
-  size_t ascii = 0;
-  // Eight bytes a step while none has its high bit set.
-  for (; bytes.size() - ascii >= 8; ascii += 8) {
-    uint64_t x;
-    std::memcpy(&x, bytes.data() + ascii, sizeof x);
-    if (x & 0x8080808080808080u) break;
-  }
-  while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii]) < 0x80) ++ascii;
+  const size_t ascii = AsciiPrefixLength(bytes);
   out->append(bytes.substr(0, ascii));
   if (ascii == bytes.size()) return;
   out->reserve(out->size() + bytes.size() - ascii + 8);

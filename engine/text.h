@@ -3,6 +3,7 @@
 #define QUARRIMEND_ENGINE_TEXT_H_
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,30 @@ inline uint64_t BytesEqualTo(uint64_t x, uint8_t c) {
   constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
   const uint64_t y = x ^ (kOnes * c);
   return (y - kOnes) & ~y & kHighs;
+}
+// The length of the ASCII bytes text starts with (all of it when it has no
+// byte of 0x80 or more); eight bytes a step.
+inline size_t AsciiPrefixLength(std::string_view text) {
+  size_t i = 0;
+  for (; text.size() - i >= 8; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + i, sizeof x);
+    if (x & 0x8080808080808080u) break;
+  }
+  while (i < text.size() && static_cast<uint8_t>(text[i]) < 0x80) ++i;
+  return i;
+}
+// text without the copies of pad it ends with; eight bytes a step.
+inline std::string_view WithoutTrailing(std::string_view text, char pad) {
+  const uint64_t pads = 0x0101010101010101u * static_cast<uint8_t>(pad);
+  size_t end = text.size();
+  for (; end >= 8; end -= 8) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + end - 8, sizeof x);
+    if (x != pads) break;
+  }
+  while (end > 0 && text[end - 1] == pad) --end;
+  return text.substr(0, end);
 }
 // Appends a value as the mariadb client's batch (tab-separated) form writes
 // it: a backslash, tab, newline and NUL as \\, \t, \n and \0.

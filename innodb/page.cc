@@ -1,5 +1,7 @@
 #include "innodb/page.h"
 
+#include <algorithm>
+
 #include "innodb/zip_page.h"
 
 namespace qm {
@@ -71,15 +73,19 @@ Tablespace Tablespace::OfFile(const File* file) {
 
 bool Tablespace::ReadStoredPage(uint64_t page, std::vector<uint8_t>* buffer) const {
   const size_t size = flags_.physicalPageSize;
-  buffer->assign(size, 0);
-  if (!HasPage(page)) return false;
-  if (inMemory_) {
+  // Whatever the page does not fill reads as zeros; the bytes read are not
+  // cleared first (a page at a time, that was most of a page's cost).
+  buffer->resize(size);
+  size_t filled = 0;
+  const bool present = HasPage(page);
+  if (present && inMemory_) {
     ByteView v = image_.sub(static_cast<size_t>(page * size), size);
-    for (size_t i = 0; i < v.size(); ++i) (*buffer)[i] = v.u8(i);
-    return true;
+    for (; filled < v.size(); ++filled) (*buffer)[filled] = v.u8(filled);
+  } else if (present) {
+    filled = file_->ReadAt(page * size, buffer->data(), size);
   }
-  file_->ReadAt(page * size, buffer->data(), size);
-  return true;
+  std::fill(buffer->begin() + static_cast<std::ptrdiff_t>(filled), buffer->end(), uint8_t{0});
+  return present;
 }
 
 bool Tablespace::ReadPage(uint64_t page, std::vector<uint8_t>* buffer, std::string* problem,

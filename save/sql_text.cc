@@ -42,20 +42,10 @@ char* PutChars(const char (&text)[N], char* out) {
   return out + (N - 1);
 }
 
-// The position of the first byte of text a string literal escapes;
-// text.size() when none is. Eight bytes a step while none of them is one.
-size_t FirstLiteralEscape(std::string_view text) {
-  size_t i = 0;
-  for (; text.size() - i >= 8; i += 8) {
-    uint64_t x;
-    std::memcpy(&x, text.data() + i, sizeof x);
-    if (BytesEqualTo(x, 0) | BytesEqualTo(x, '\n') | BytesEqualTo(x, '\r') | BytesEqualTo(x, 0x1a) |
-        BytesEqualTo(x, '\\') | BytesEqualTo(x, '\''))
-      break;
-  }
-  for (; i < text.size(); ++i)
-    if (kEscapes.letter[static_cast<unsigned char>(text[i])]) return i;
-  return text.size();
+// True when one of the eight bytes of x is escaped in a string literal.
+inline bool HasLiteralEscape(uint64_t x) {
+  return (BytesEqualTo(x, 0) | BytesEqualTo(x, '\n') | BytesEqualTo(x, '\r') | BytesEqualTo(x, 0x1a) |
+          BytesEqualTo(x, '\\') | BytesEqualTo(x, '\'')) != 0;
 }
 
 // Every byte escaped, and the quotes.
@@ -65,17 +55,25 @@ size_t QuotedBound(std::string_view text) { return 2 * text.size() + 2; }
 // literal or be taken for anything but itself. Room: QuotedBound.
 char* PutQuoted(std::string_view text, char* out) {
   *out++ = '\'';
-  // The bytes before the first that needs an escape are copied whole.
-  const size_t plain = FirstLiteralEscape(text);
-  if (plain) std::memcpy(out, text.data(), plain);
-  out += plain;
-  for (size_t i = plain; i < text.size(); ++i) {
-    const char escaped = kEscapes.letter[static_cast<unsigned char>(text[i])];
+  // Eight bytes a step are copied while none of them needs an escape (the
+  // room for the escapes holds them); the rest byte by byte.
+  const char* const in = text.data();
+  const size_t size = text.size();
+  size_t i = 0;
+  for (; size - i >= 8; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, in + i, sizeof x);
+    if (HasLiteralEscape(x)) break;
+    std::memcpy(out + i, &x, sizeof x);
+  }
+  out += i;
+  for (; i < size; ++i) {
+    const char escaped = kEscapes.letter[static_cast<unsigned char>(in[i])];
     if (escaped) {
       *out++ = '\\';
       *out++ = escaped;
     } else {
-      *out++ = text[i];
+      *out++ = in[i];
     }
   }
   *out++ = '\'';

@@ -215,16 +215,17 @@ void DecodeStringInto(const COLUMNDEF& c, const ByteView& bytes, const Collation
   if (stripPad && !form.wide) {
     // A space is one byte in these character sets, and no other byte
     // decodes to one: the pad goes before the text is decoded.
-    size_t end = stored.size();
-    while (end > 0 && stored[end - 1] == ' ') --end;
-    AppendDecoded(stored.substr(0, end), form, &v->bytes);
-    return;
+    stored = WithoutTrailing(stored, ' ');
+    stripPad = false;
   }
-  AppendDecoded(stored, form, &v->bytes);
-  if (stripPad) {
-    size_t end = v->bytes.find_last_not_of(' ');
-    v->bytes.resize(end == std::string::npos ? 0 : end + 1);
+  // Most text needs no conversion: UTF-8 as it is, and Windows-1252 text
+  // that is all ASCII.
+  if (form.form == TextForm::kAsIs || (form.form == TextForm::kCp1252 && AsciiPrefixLength(stored) == stored.size())) {
+    v->bytes.append(stored);
+  } else {
+    AppendDecoded(stored, form, &v->bytes);
   }
+  if (stripPad) v->bytes.resize(WithoutTrailing(v->bytes, ' ').size());
 }
 
 }  // namespace qm

@@ -2,6 +2,7 @@
 // ones, and the same with one field damaged (the walk must end or pass over,
 // never loop or read outside the page).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -203,6 +204,30 @@ TEST(InnoRecord, RedundantOffsets) {
   uint16_t r = q.AddRedundant(std::vector<std::string>(3, std::string(50, 'z')));
   PutBe(&q.bytes(), r - 6u - 6u, 0x3FFF, 2);
   EXPECT_FALSE(SplitRedundantRecord(ByteView(q.bytes()), r, &f, &h));
+}
+
+// A stored page is read over whatever the buffer held: the page's bytes,
+// zeros where the file ends early, all zeros past the page count.
+TEST(InnoPage, StoredPageReadsWholeOrZeroFilled) {
+  std::vector<uint8_t> first(kInnoPageSize, 0x11), second(kInnoPageSize, 0x22);
+  testing_util::TempDir dir;
+  const std::string path = dir.WriteFile("t.ibd", testing_util::Tablespace({first, second}));
+  File file;
+  ASSERT_TRUE(file.Open(path));
+  const qm::Tablespace space(&file, 2);
+  std::vector<uint8_t> buffer(3 * kInnoPageSize, 0xEE);
+  EXPECT_TRUE(space.ReadStoredPage(1, &buffer));
+  EXPECT_EQ(buffer, second);
+  buffer.assign(kInnoPageSize, 0xEE);
+  EXPECT_FALSE(space.ReadStoredPage(2, &buffer));
+  EXPECT_EQ(buffer, std::vector<uint8_t>(kInnoPageSize, 0));
+  // The file cut short after it was opened: half of page 1 is left.
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kInnoPageSize + kInnoPageSize / 2)), 0);
+  buffer.assign(kInnoPageSize, 0xEE);
+  EXPECT_TRUE(space.ReadStoredPage(1, &buffer));
+  std::vector<uint8_t> half(kInnoPageSize / 2, 0x22);
+  half.resize(kInnoPageSize, 0);
+  EXPECT_EQ(buffer, half);
 }
 
 // The free list (records deleted and purged) from PAGE_FREE, with the
