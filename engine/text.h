@@ -2,6 +2,7 @@
 #ifndef QUARRIMEND_ENGINE_TEXT_H_
 #define QUARRIMEND_ENGINE_TEXT_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -38,17 +39,28 @@ inline uint64_t BytesEqualTo(uint64_t x, uint8_t c) {
   const uint64_t y = x ^ (kOnes * c);
   return (y - kOnes) & ~y & kHighs;
 }
+// The word scans below find bytes by their place in a little-endian word.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word scans read bytes little-endian");
+
 // The length of the ASCII bytes text starts with (all of it when it has no
-// byte of 0x80 or more); eight bytes a step.
+// byte of 0x80 or more); eight bytes a step, the last step overlapping the
+// one before when the length is not a multiple of eight.
 inline size_t AsciiPrefixLength(std::string_view text) {
-  size_t i = 0;
-  for (; text.size() - i >= 8; i += 8) {
-    uint64_t x;
-    std::memcpy(&x, text.data() + i, sizeof x);
-    if (x & 0x8080808080808080u) break;
+  constexpr uint64_t kHighs = 0x8080808080808080u;
+  const size_t size = text.size();
+  if (size < 8) {
+    size_t i = 0;
+    while (i < size && static_cast<uint8_t>(text[i]) < 0x80) ++i;
+    return i;
   }
-  while (i < text.size() && static_cast<uint8_t>(text[i]) < 0x80) ++i;
-  return i;
+  // The bytes before `at` are ASCII; the word at `at` is looked at next.
+  for (size_t at = 0;; at = std::min(at + 8, size - 8)) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + at, sizeof x);
+    // Little-endian: the lowest set bit is in the first such byte.
+    if (x & kHighs) return at + static_cast<size_t>(__builtin_ctzll(x & kHighs)) / 8;
+    if (at + 8 == size) return size;
+  }
 }
 // text without the copies of pad it ends with; eight bytes a step.
 inline std::string_view WithoutTrailing(std::string_view text, char pad) {
@@ -57,7 +69,9 @@ inline std::string_view WithoutTrailing(std::string_view text, char pad) {
   for (; end >= 8; end -= 8) {
     uint64_t x;
     std::memcpy(&x, text.data() + end - 8, sizeof x);
-    if (x != pads) break;
+    // Little-endian: the highest byte that is not pad is the last one.
+    if (const uint64_t other = x ^ pads)
+      return text.substr(0, end - 8 + static_cast<size_t>(63 - __builtin_clzll(other)) / 8 + 1);
   }
   while (end > 0 && text[end - 1] == pad) --end;
   return text.substr(0, end);

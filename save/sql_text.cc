@@ -42,10 +42,15 @@ char* PutChars(const char (&text)[N], char* out) {
   return out + (N - 1);
 }
 
-// True when one of the eight bytes of x is escaped in a string literal.
-inline bool HasLiteralEscape(uint64_t x) {
-  return (BytesEqualTo(x, 0) | BytesEqualTo(x, '\n') | BytesEqualTo(x, '\r') | BytesEqualTo(x, 0x1a) |
-          BytesEqualTo(x, '\\') | BytesEqualTo(x, '\'')) != 0;
+// False when none of the eight bytes of x is escaped in a string literal.
+// True when one may be: every control character is taken for one (the
+// escapes are NUL, newline, return and Ctrl-Z), with the quote and the
+// backslash.
+inline bool MayHaveLiteralEscape(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  // The high bit of some byte below 0x20 (exact as a test of any).
+  const uint64_t control = (x - kOnes * 0x20) & ~x & kHighs;
+  return (control | BytesEqualTo(x, '\\') | BytesEqualTo(x, '\'')) != 0;
 }
 
 // Every byte escaped, and the quotes.
@@ -56,15 +61,24 @@ size_t QuotedBound(std::string_view text) { return 2 * text.size() + 2; }
 char* PutQuoted(std::string_view text, char* out) {
   *out++ = '\'';
   // Eight bytes a step are copied while none of them needs an escape (the
-  // room for the escapes holds them); the rest byte by byte.
+  // room for the escapes holds them), the last step overlapping the one
+  // before; from the first that may need one on, byte by byte.
   const char* const in = text.data();
   const size_t size = text.size();
   size_t i = 0;
   for (; size - i >= 8; i += 8) {
     uint64_t x;
     std::memcpy(&x, in + i, sizeof x);
-    if (HasLiteralEscape(x)) break;
+    if (MayHaveLiteralEscape(x)) break;
     std::memcpy(out + i, &x, sizeof x);
+  }
+  if (i < size && size >= 8 && size - i < 8) {
+    uint64_t x;
+    std::memcpy(&x, in + size - 8, sizeof x);
+    if (!MayHaveLiteralEscape(x)) {
+      std::memcpy(out + size - 8, &x, sizeof x);
+      i = size;
+    }
   }
   out += i;
   for (; i < size; ++i) {

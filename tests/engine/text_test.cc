@@ -31,6 +31,24 @@ TEST(Text, Cp1252HighByteAnywhere) {
   }
 }
 
+// The word scans against a byte-by-byte answer: every length up to 20,
+// with a high byte (or a last byte that is not pad) at every place.
+TEST(Text, WordScansAgreeWithBytes) {
+  for (size_t size = 0; size <= 20; ++size) {
+    for (size_t at = 0; at <= size; ++at) {
+      std::string text(size, 'a');
+      if (at < size) text[at] = '\x80';
+      EXPECT_EQ(AsciiPrefixLength(text), at) << size << " " << at;
+      std::string padded(size, ' ');
+      if (at < size) padded[at] = 'x';
+      // No byte other than pad: nothing is left.
+      EXPECT_EQ(WithoutTrailing(padded, ' '), padded.substr(0, at < size ? at + 1 : 0)) << size << " " << at;
+    }
+  }
+  EXPECT_EQ(AsciiPrefixLength("ab\x7F\x01" "cdefghij\xFF"), 12u);
+  EXPECT_EQ(WithoutTrailing("a b  \t  ", ' '), "a b  \t");
+}
+
 // Each character the batch form escapes, at every place of a text longer
 // than the eight-byte steps, escaped by both calls alike; the part of the
 // line before `from` is left as it is.

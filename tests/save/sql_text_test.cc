@@ -217,6 +217,15 @@ TEST(SqlLiteral, HostileBytesReadBack) {
   texts.push_back("''");
   texts.push_back("\\\\\\");
   texts.push_back("*/ ; DELIMITER $$\nUSE mysql;");
+  // Escaped bytes, and bytes next to them, at every place of texts around
+  // the eight-byte steps.
+  for (char b : {'\0', '\n', '\r', '\x1a', '\\', '\'', '\t', '\x1f', ' ', '\x7f', '\x80'})
+    for (size_t size : {7, 8, 9, 15, 16, 17, 21})
+      for (size_t at = 0; at < size; ++at) {
+        std::string text(size, 'x');
+        text[at] = b;
+        texts.push_back(text);
+      }
   std::mt19937 random(20261212);
   for (int n = 0; n < 200; ++n) {
     std::string s(random() % 40, '\0');
