@@ -87,6 +87,17 @@ class ByteView {
  private:
   uint64_t le(size_t o, size_t width) const {
     if (width == 0 || width > 8 || !has(o, width)) return 0;
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The common widths in one or two loads (MyISAM integers of every size).
+    switch (width) {
+      case 1: return data_[o];
+      case 2: return Load<uint16_t>(o);
+      case 3: return Load<uint16_t>(o) | uint32_t{data_[o + 2]} << 16;
+      case 4: return Load<uint32_t>(o);
+      case 8: return Load<uint64_t>(o);
+      default: break;
+    }
+#endif
     uint64_t v = 0;
     for (size_t i = width; i-- > 0;) v = (v << 8) | data_[o + i];
     return v;
@@ -94,31 +105,29 @@ class ByteView {
   uint64_t be(size_t o, size_t width) const {
     if (width == 0 || width > 8 || !has(o, width)) return 0;
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // The common widths in one load (the width varies at run time for
-    // integers of every size and DECIMAL groups).
+    // The common widths in one or two loads (the width varies at run time
+    // for integers of every size, dates and DECIMAL groups).
     switch (width) {
-      case 2: {
-        uint16_t w;
-        std::memcpy(&w, data_ + o, sizeof w);
-        return __builtin_bswap16(w);
-      }
-      case 4: {
-        uint32_t w;
-        std::memcpy(&w, data_ + o, sizeof w);
-        return __builtin_bswap32(w);
-      }
-      case 8: {
-        uint64_t w;
-        std::memcpy(&w, data_ + o, sizeof w);
-        return __builtin_bswap64(w);
-      }
-      default:
-        break;
+      case 1: return data_[o];
+      case 2: return __builtin_bswap16(Load<uint16_t>(o));
+      case 3: return uint32_t{__builtin_bswap16(Load<uint16_t>(o))} << 8 | data_[o + 2];
+      case 4: return __builtin_bswap32(Load<uint32_t>(o));
+      case 8: return __builtin_bswap64(Load<uint64_t>(o));
+      default: break;
     }
 #endif
     uint64_t v = 0;
     for (size_t i = 0; i < width; ++i) v = (v << 8) | data_[o + i];
     return v;
+  }
+
+  // The bytes at o as they lie in memory; the caller has checked that they
+  // are inside the view.
+  template <typename T>
+  T Load(size_t o) const {
+    T w;
+    std::memcpy(&w, data_ + o, sizeof w);
+    return w;
   }
 
   const uint8_t* data_ = nullptr;

@@ -25,6 +25,23 @@ TEST(ByteView, ReadsBothByteOrders) {
   EXPECT_EQ(v.uint_be(0, 5), 0x0102030405ull);
 }
 
+// Every width at every place, high bits set, against a byte-by-byte sum.
+TEST(ByteView, EveryWidthReadsAsItsBytes) {
+  const uint8_t bytes[] = {0x81, 0xF2, 0x83, 0xE4, 0x85, 0xD6, 0x87, 0xC8, 0x89, 0xBA};
+  ByteView v(bytes, sizeof bytes);
+  for (size_t width = 1; width <= 8; ++width) {
+    for (size_t at = 0; at + width <= sizeof bytes; ++at) {
+      uint64_t le = 0, be = 0;
+      for (size_t i = 0; i < width; ++i) {
+        le |= uint64_t{bytes[at + i]} << (8 * i);
+        be = (be << 8) | bytes[at + i];
+      }
+      EXPECT_EQ(v.uint_le(at, width), le) << width << " at " << at;
+      EXPECT_EQ(v.uint_be(at, width), be) << width << " at " << at;
+    }
+  }
+}
+
 TEST(ByteView, ReadsOutsideTheViewGiveZero) {
   ByteView v(kBytes, sizeof kBytes);
   struct Case {
