@@ -202,7 +202,7 @@ size_t SqlLiteralBound(const Value& v) {
 }
 
 // The literal of v. Room: SqlLiteralBound(v).
-char* PutSqlLiteral(const Value& v, char* out) {
+__attribute__((always_inline)) inline char* PutSqlLiteral(const Value& v, char* out) {
   switch (v.kind) {
     case ValueKind::kNull:
     case ValueKind::kNone:
