@@ -14,6 +14,9 @@ inline constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Writes v (below 100) as two digits at out.
+inline void PutTwoDigits(uint32_t v, char* out) { std::memcpy(out, kDigitPairs + 2 * v, 2); }
+
 // Writes the low `digits` decimal digits of v at out, with leading zeros;
 // returns the end.
 inline char* PutPaddedDigits(uint64_t v, uint32_t digits, char* out) {

@@ -70,11 +70,12 @@ void AppendNumber(uint64_t n, unsigned minDigits, std::string* out) {
 // YYYY-MM-DD at out (a part too wide for its place in full); returns the end.
 char* PutDate(const TemporalParts& t, char* out) {
   if (t.year < 10000 && t.month < 100 && t.day < 100) {
-    PutPaddedDigits(t.year, 4, out);
+    PutTwoDigits(t.year / 100, out);
+    PutTwoDigits(t.year % 100, out + 2);
     out[4] = '-';
-    PutPaddedDigits(t.month, 2, out + 5);
+    PutTwoDigits(t.month, out + 5);
     out[7] = '-';
-    PutPaddedDigits(t.day, 2, out + 8);
+    PutTwoDigits(t.day, out + 8);
     return out + 10;
   }
   out = PutNumber(t.year, 4, out);
@@ -89,11 +90,11 @@ char* PutDate(const TemporalParts& t, char* out) {
 char* PutClock(const TemporalParts& t, char* out) {
   const unsigned precision = t.precision > 6 ? 6 : t.precision;
   if (t.hour < 100 && t.minute < 100 && t.second < 100) {
-    PutPaddedDigits(t.hour, 2, out);
+    PutTwoDigits(t.hour, out);
     out[2] = ':';
-    PutPaddedDigits(t.minute, 2, out + 3);
+    PutTwoDigits(t.minute, out + 3);
     out[5] = ':';
-    PutPaddedDigits(t.second, 2, out + 6);
+    PutTwoDigits(t.second, out + 6);
     out += 8;
   } else {
     out = PutNumber(t.hour, 2, out);
