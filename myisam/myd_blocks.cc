@@ -176,35 +176,49 @@ bool UnpackDynamicRecord(const ByteView& packed, const MyiBaseInfo& base, const 
     run = 0;
   };
   // One round per field definition (at most the count the .MYI file holds).
+  // The shortest record counts each field's full length, or one byte for
+  // the length of a field that may be shortened: what follows a field must
+  // hold the rest (a VARCHAR's own length is checked as it is read).
   for (const MyiFieldDef& f : fields) {
-    const bool flagged = HasPackBit(f);
-    const bool packedAway = flagged && (packed.u8(flagByte) & mask) != 0;
-    if (f.type != kMyiVarchar && (!flagged || (!packedAway && f.type != kMyiBlob))) {
-      // Stored at full length.
-      if (f.length > end - p) return false;
-      p += f.length;
-      run += f.length;
-    } else {
-      copyRun();
-      if (!UnpackField(f, packedAway, packed, &p, record->data() + at, at, blobs)) return false;
-    }
-    at += f.length;
-    // The shortest record counts each field's full length, or one byte for
-    // the length of a field that may be shortened: what follows must hold
-    // the rest.
-    if (f.type == kMyiPlain || f.type == kMyiCheck) {
-      need = need > f.length ? need - f.length : 0;
-    } else if ((f.type == kMyiVarchar || f.type == kMyiEndSpace || f.type == kMyiPreSpace) && need) {
-      --need;
-    }
-    if (f.type != kMyiVarchar && need > end - p) return false;
-    if (flagged) {
-      mask <<= 1;
-      if (mask == 256) {
-        mask = 1;
-        ++flagByte;
+    const size_t length = f.length;
+    switch (f.type) {
+      case kMyiPlain:
+      case kMyiCheck:
+        // Stored at full length, with no flag bit.
+        if (length > end - p) return false;
+        p += length;
+        run += length;
+        need = need > length ? need - length : 0;
+        if (need > end - p) return false;
+        break;
+      case kMyiVarchar:
+        copyRun();
+        if (!UnpackField(f, false, packed, &p, record->data() + at, at, blobs)) return false;
+        if (need) --need;
+        break;
+      default: {
+        // A field with a flag bit.
+        const bool packedAway = (packed.u8(flagByte) & mask) != 0;
+        if (!packedAway && f.type != kMyiBlob) {
+          // Stored at full length.
+          if (length > end - p) return false;
+          p += length;
+          run += length;
+        } else {
+          copyRun();
+          if (!UnpackField(f, packedAway, packed, &p, record->data() + at, at, blobs)) return false;
+        }
+        if ((f.type == kMyiEndSpace || f.type == kMyiPreSpace) && need) --need;
+        if (need > end - p) return false;
+        mask <<= 1;
+        if (mask == 256) {
+          mask = 1;
+          ++flagByte;
+        }
+        break;
       }
     }
+    at += f.length;
   }
   copyRun();
   if (used) *used = p;
