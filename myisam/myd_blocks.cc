@@ -150,14 +150,24 @@ bool UnpackField(const MyiFieldDef& f, bool packedAway, const ByteView& packed, 
   return true;
 }
 
-bool UnpackDynamicRecord(const ByteView& packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
-                         std::vector<uint8_t>* record, std::vector<BlobData>* blobs, size_t* used) {
-  blobs->clear();
-  if (packed.size() < base.minPackLength) return false;
+size_t UnpackedRecordLength(const std::vector<MyiFieldDef>& fields) {
   size_t total = 0;
   for (const MyiFieldDef& f : fields) total += f.length;
-  if (total > kMaxUnpackedRecord) return false;
-  record->assign(total, 0);
+  return total;
+}
+
+bool UnpackDynamicRecord(const ByteView& packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
+                         std::vector<uint8_t>* record, std::vector<BlobData>* blobs, size_t* used) {
+  return UnpackDynamicRecord(packed, base, fields, UnpackedRecordLength(fields), record, blobs, used);
+}
+
+bool UnpackDynamicRecord(const ByteView& packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
+                         size_t unpackedLength, std::vector<uint8_t>* record, std::vector<BlobData>* blobs,
+                         size_t* used) {
+  blobs->clear();
+  if (packed.size() < base.minPackLength) return false;
+  if (unpackedLength > kMaxUnpackedRecord) return false;
+  record->assign(unpackedLength, 0);
 
   size_t p = base.packBits;  // the flag bytes come first
   size_t need = base.minPackLength >= base.packBits ? base.minPackLength - base.packBits : 0;

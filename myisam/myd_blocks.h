@@ -74,6 +74,13 @@ bool UnpackField(const MyiFieldDef& f, bool packedAway, const ByteView& packed, 
 // the bytes of packed the fields took.
 bool UnpackDynamicRecord(const ByteView& packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
                          std::vector<uint8_t>* record, std::vector<BlobData>* blobs, size_t* used = nullptr);
+// The same with the unpacked record's length given: UnpackedRecordLength of
+// the fields, which a reader of many records takes once.
+bool UnpackDynamicRecord(const ByteView& packed, const MyiBaseInfo& base, const std::vector<MyiFieldDef>& fields,
+                         size_t unpackedLength, std::vector<uint8_t>* record, std::vector<BlobData>* blobs,
+                         size_t* used = nullptr);
+// Every field at its full length.
+size_t UnpackedRecordLength(const std::vector<MyiFieldDef>& fields);
 
 }  // namespace qm
 

@@ -169,7 +169,7 @@ bool LooksCompressed(const File& myd) {
 MyisamRowSource::MyisamRowSource(const TableDefinition& def, const MyiImage& myi, File myd,
                                  const CollationTable& collations, DamageSink* sink)
     : def_(def), myi_(myi), myd_(std::move(myd)), collations_(collations), sink_(sink),
-      layout_(BuildMyisamLayout(def, myi.fields)) {}
+      layout_(BuildMyisamLayout(def, myi.fields)), unpackedLength_(UnpackedRecordLength(myi.fields)) {}
 
 std::unique_ptr<MyisamRowSource> MyisamRowSource::Open(const TableDefinition& def, const std::string& myiPath,
                                                        const std::string& mydPath,
@@ -389,7 +389,7 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch*
       if (data.size() != info.dataLength) {
         Damage(o, DamageUnit::kRecord, "record runs past the end of the file");
         after = Forward(o, 0);
-      } else if (!(ok = UnpackDynamicRecord(data, myi_.base, myi_.fields, &record, &blobs, &used))) {
+      } else if (!(ok = UnpackDynamicRecord(data, myi_.base, myi_.fields, unpackedLength_, &record, &blobs, &used))) {
         Damage(o, DamageUnit::kRecord, "record does not unpack");
         if (!BlockCanStart(window, after, fileLength)) after = Forward(o, 0);
       } else if (used + kRecordChecksumBytes < info.dataLength) {
@@ -401,7 +401,7 @@ void MyisamRowSource::WalkDynamicRecords(uint64_t start, uint64_t end, RowBatch*
     } else {
       ChainResult r = gather(o, info);
       if (r == ChainResult::kRecord) {
-        ok = UnpackDynamicRecord(ByteView(assembled), myi_.base, myi_.fields, &record, &blobs);
+        ok = UnpackDynamicRecord(ByteView(assembled), myi_.base, myi_.fields, unpackedLength_, &record, &blobs);
         if (!ok) Damage(o, DamageUnit::kRecord, "record does not unpack");
       } else {
         Damage(o, DamageUnit::kRecord,

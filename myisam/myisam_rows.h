@@ -112,6 +112,7 @@ class MyisamRowSource : public RowSource {
   const CollationTable& collations_;
   DamageSink* sink_;
   MyisamLayout layout_;
+  size_t unpackedLength_;  // of a dynamic record, every field at its full length
   RowSelection selection_ = RowSelection::kLive;
   // The header of a compressed data file (set by Open); without it a
   // compressed table gives no rows.
