@@ -205,14 +205,22 @@ bool SplitVersionedRecord(ByteView page, size_t top, const CompactIndexLayout& l
 
 bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout& layout,
                         std::vector<FieldSlice>* fields, RecordHeader* header, size_t* extraStart) {
-  fields->clear();
+  // The usual record's slices are written over those of the record before:
+  // the vector keeps its size from record to record, and is not emptied and
+  // grown again each time. Every other way out starts from, or leaves, an
+  // empty vector.
+  auto refuse = [fields]() {
+    fields->clear();
+    return false;
+  };
   *header = ReadCompactHeader(page, origin);
-  if (origin < kCompactExtraBytes + 1 || origin >= kInnoPageSize) return false;
+  if (origin < kCompactExtraBytes + 1 || origin >= kInnoPageSize) return refuse();
   CompactSplitter split(page, origin);
   size_t top = origin - kCompactExtraBytes;
   FieldSlice f;
 
   if (header->status == kStatusNodePointer) {
+    fields->clear();
     split.Start(top, layout.coreNullBytes);
     // keyFields is at most the layout's size.
     for (size_t i = 0; i < layout.keyFields && i < layout.fields.size(); ++i) {
@@ -224,8 +232,9 @@ bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout
     if (extraStart) *extraStart = split.lowest();
     return true;
   }
-  if (header->status != kStatusOrdinary && header->status != kStatusInstant) return false;
+  if (header->status != kStatusOrdinary && header->status != kStatusInstant) return refuse();
   if (layout.mysqlInstant && header->status == kStatusOrdinary) {
+    fields->clear();
     if (!SplitVersionedRecord(page, top, layout, &split, fields, header)) return false;
     if (extraStart) *extraStart = split.lowest();
     return true;
@@ -238,20 +247,20 @@ bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout
     // The number of fields beyond the core ones, less one: 1 or 2 bytes.
     size_t added = page.u8(--top);
     if (added >= 0x80) {
-      if (top < 1) return false;
+      if (top < 1) return refuse();
       added = (added & 0x7F) | (size_t{page.u8(--top)} << 7);
     }
     present = layout.coreFields + 1 + added;
     blob = IsAlterMetadata(*header);
     size_t indexFields = present - (blob ? 1 : 0);
-    if (indexFields > layout.fields.size()) return false;
+    if (indexFields > layout.fields.size()) return refuse();
     size_t nullable = 0;
     for (size_t i = 0; i < indexFields; ++i)
       if (layout.fields[i].nullable) ++nullable;
     null_bytes = (nullable + 7) / 8;
     present = indexFields;
   }
-  if (present > layout.fields.size()) return false;
+  if (present > layout.fields.size()) return refuse();
   split.Start(top, null_bytes);
   if (!blob) {
     // The usual record: one slice per field of the layout, written where it
@@ -264,6 +273,7 @@ bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout
     FieldSlice* const slices = fields->data();
     for (size_t i = 0; i < count; ++i) {
       if (i >= present) {
+        slices[i] = FieldSlice();
         slices[i].missing = true;
       } else if (!split.Next(defs[i], &slices[i])) {
         fields->resize(i);
@@ -274,6 +284,7 @@ bool SplitCompactRecord(ByteView page, uint16_t origin, const CompactIndexLayout
     return true;
   }
   // present is at most the layout's size.
+  fields->clear();
   for (size_t i = 0; i < layout.fields.size(); ++i) {
     if (blob && i == layout.firstUserField) {
       if (!split.NextFixed(kBlobReferenceSize, &f)) return false;
