@@ -43,7 +43,7 @@ class ByteView {
   ByteView sub(size_t offset, size_t length) const {
     if (offset >= size_) return ByteView(nullptr, 0, file_offset_ + size_);
     size_t n = length < size_ - offset ? length : size_ - offset;
-    return ByteView(data_ + offset, n, file_offset_ + offset);
+    return ByteView(Inside{}, data_ + offset, n, file_offset_ + offset);
   }
   ByteView sub(size_t offset) const { return sub(offset, size_); }
 
@@ -120,6 +120,12 @@ class ByteView {
     for (size_t i = 0; i < width; ++i) v = (v << 8) | data_[o + i];
     return v;
   }
+
+  // A part of a view: data points inside it (n bytes of it at most), so
+  // nothing is left to check.
+  struct Inside {};
+  ByteView(Inside, const uint8_t* data, size_t size, uint64_t file_offset)
+      : data_(data), size_(size), file_offset_(file_offset) {}
 
   // The bytes at o as they lie in memory; the caller has checked that they
   // are inside the view.
