@@ -191,42 +191,35 @@ bool UnpackDynamicRecord(const ByteView& packed, const MyiBaseInfo& base, const 
   // hold the rest (a VARCHAR's own length is checked as it is read).
   for (const MyiFieldDef& f : fields) {
     const size_t length = f.length;
-    switch (f.type) {
-      case kMyiPlain:
-      case kMyiCheck:
-        // Stored at full length, with no flag bit.
+    if (HasPackBit(f)) {
+      const bool packedAway = (packed.u8(flagByte) & mask) != 0;
+      if (!packedAway && f.type != kMyiBlob) {
+        // Stored at full length.
         if (length > end - p) return false;
         p += length;
         run += length;
-        need = need > length ? need - length : 0;
-        if (need > end - p) return false;
-        break;
-      case kMyiVarchar:
+      } else {
         copyRun();
-        if (!UnpackField(f, false, packed, &p, record->data() + at, at, blobs)) return false;
-        if (need) --need;
-        break;
-      default: {
-        // A field with a flag bit.
-        const bool packedAway = (packed.u8(flagByte) & mask) != 0;
-        if (!packedAway && f.type != kMyiBlob) {
-          // Stored at full length.
-          if (length > end - p) return false;
-          p += length;
-          run += length;
-        } else {
-          copyRun();
-          if (!UnpackField(f, packedAway, packed, &p, record->data() + at, at, blobs)) return false;
-        }
-        if ((f.type == kMyiEndSpace || f.type == kMyiPreSpace) && need) --need;
-        if (need > end - p) return false;
-        mask <<= 1;
-        if (mask == 256) {
-          mask = 1;
-          ++flagByte;
-        }
-        break;
+        if (!UnpackField(f, packedAway, packed, &p, record->data() + at, at, blobs)) return false;
       }
+      if ((f.type == kMyiEndSpace || f.type == kMyiPreSpace) && need) --need;
+      if (need > end - p) return false;
+      mask <<= 1;
+      if (mask == 256) {
+        mask = 1;
+        ++flagByte;
+      }
+    } else if (f.type == kMyiVarchar) {
+      copyRun();
+      if (!UnpackField(f, false, packed, &p, record->data() + at, at, blobs)) return false;
+      if (need) --need;
+    } else {
+      // Stored at full length, with no flag bit.
+      if (length > end - p) return false;
+      p += length;
+      run += length;
+      need = need > length ? need - length : 0;
+      if (need > end - p) return false;
     }
     at += f.length;
   }
