@@ -153,11 +153,18 @@ CharsetForm FormOf(const std::string& charset) {
   return f;
 }
 
-// Appends the UTF-8 form of bytes.
-void AppendDecoded(std::string_view bytes, const CharsetForm& f, std::string* out) {
+// Appends the UTF-8 form of bytes. Inlined: it runs for every string value.
+__attribute__((always_inline)) inline void AppendDecoded(std::string_view bytes, const CharsetForm& f, std::string* out) {
   switch (f.form) {
     case TextForm::kAsIs: out->append(bytes); return;
-    case TextForm::kCp1252: AppendCp1252AsUtf8(bytes, out); return;
+    case TextForm::kCp1252: {
+      // Most text is ASCII, which reads the same in both: it is copied here,
+      // the rest (from the first byte that is not) converted.
+      const size_t ascii = AsciiPrefixLength(bytes);
+      out->append(bytes.substr(0, ascii));
+      if (ascii < bytes.size()) AppendCp1252AsUtf8(bytes.substr(ascii), out);
+      return;
+    }
     case TextForm::kUcs2: AppendCodeUnits(bytes, 2, true, out); return;
     case TextForm::kUtf16: AppendUtf16(bytes, true, out); return;
     case TextForm::kUtf16le: AppendUtf16(bytes, false, out); return;
@@ -215,16 +222,10 @@ void DecodeStringInto(const COLUMNDEF& c, const ByteView& bytes, const Collation
   if (stripPad && !form.wide) {
     // A space is one byte in these character sets, and no other byte
     // decodes to one: the pad goes before the text is decoded.
-    stored = WithoutTrailing(stored, ' ');
-    stripPad = false;
+    AppendDecoded(WithoutTrailing(stored, ' '), form, &v->bytes);
+    return;
   }
-  // Most text needs no conversion: UTF-8 as it is, and Windows-1252 text
-  // that is all ASCII.
-  if (form.form == TextForm::kAsIs || (form.form == TextForm::kCp1252 && AsciiPrefixLength(stored) == stored.size())) {
-    v->bytes.append(stored);
-  } else {
-    AppendDecoded(stored, form, &v->bytes);
-  }
+  AppendDecoded(stored, form, &v->bytes);
   if (stripPad) v->bytes.resize(WithoutTrailing(v->bytes, ' ').size());
 }
 
